@@ -1,0 +1,50 @@
+// What the task store needs from its surroundings. Everything is injected so
+// the store runs without a DOM, a host or real timers.
+
+export interface NotificationPayload {
+  title: string;
+  body: string;
+  silent: boolean;
+  /** Present (true) only for notifications that must get attention. */
+  urgent?: true;
+}
+
+/** The part of the host bridge the store uses. Every call may fail. */
+export interface StoreBridge {
+  loadData(): Promise<unknown>;
+  saveData(doc: unknown): Promise<unknown>;
+  showNotification(payload: NotificationPayload): Promise<unknown>;
+  focusWindow(): Promise<unknown>;
+  /** Runs the callback whenever the view becomes visible again; returns its removal. */
+  onSystemResume?(callback: () => void): () => void;
+}
+
+/** The view's own visibility signal. */
+export interface VisibilitySignal {
+  isVisible(): boolean;
+  /** Runs the callback whenever the view becomes visible again; returns its removal. */
+  onBecameVisible(callback: () => void): () => void;
+}
+
+export type TimerHandle = unknown;
+
+export interface Timers {
+  setTimeout(fn: () => void, ms: number): TimerHandle;
+  clearTimeout(handle: TimerHandle): void;
+  setInterval(fn: () => void, ms: number): TimerHandle;
+  clearInterval(handle: TimerHandle): void;
+}
+
+/** Looks the global timer functions up at call time, so test fakes installed later still apply. */
+export const globalTimers: Timers = {
+  setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
+  clearTimeout: (h) => globalThis.clearTimeout(h as ReturnType<typeof setTimeout>),
+  setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
+  clearInterval: (h) => globalThis.clearInterval(h as ReturnType<typeof setInterval>),
+};
+
+/** Visibility for surroundings that have none: always visible. */
+export const alwaysVisible: VisibilitySignal = {
+  isVisible: () => true,
+  onBecameVisible: () => () => {},
+};

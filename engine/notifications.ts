@@ -1,0 +1,38 @@
+// The texts of the notifications the store raises. The dash is U+2014.
+
+import { POSTPONE_MINUTES } from "./constants";
+import { clockTimeText } from "./time";
+
+export interface NotificationText {
+  title: string;
+  body: string;
+  urgent: boolean;
+}
+
+export function warningNotification(title: string, scheduledStartAt: number): NotificationText {
+  return { title: "5 minutes until start", body: `"${title}" begins at ${clockTimeText(scheduledStartAt)}.`, urgent: false };
+}
+
+export function startTimeNotification(title: string): NotificationText {
+  return {
+    title: "Time to start",
+    body: `"${title}" \u2014 Click to start now or postpone +${POSTPONE_MINUTES}m.`,
+    urgent: true,
+  };
+}
+
+export function reminderNotification(title: string): NotificationText {
+  return {
+    title: "Still waiting to start",
+    body: `"${title}" \u2014 Start now or postpone +${POSTPONE_MINUTES}m.`,
+    urgent: true,
+  };
+}
+
+export function tryReachedNotification(title: string): NotificationText {
+  return {
+    title: "5-minute warm-up complete",
+    body: `You're in flow on "${title}" \u2014 keep going or take a breather.`,
+    urgent: false,
+  };
+}

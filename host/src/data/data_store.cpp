@@ -1,0 +1,110 @@
+#include "data/data_store.h"
+
+#include <cstdlib>
+
+#include "app_config.h"
+#include "data/document_text.h"
+#include "data/file_io.h"
+
+namespace ondaro::data {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+EnvLookup process_environment() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+fs::path resolve_data_folder(const EnvLookup& env) {
+  if (auto appdata = env("APPDATA")) return fs::path(*appdata) / config::kProductName;
+  // XDG base directories: an empty or relative XDG_DATA_HOME is to be ignored.
+  if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
+    return fs::path(*xdg) / config::kAppId;
+  }
+  if (auto home = env("HOME"); home && !home->empty()) {
+    return fs::path(*home) / ".local" / "share" / config::kAppId;
+  }
+  return fs::path(".");
+}
+
+namespace {
+
+struct StoredFile {
+  std::string text;
+  json document;
+};
+
+// The file's text and document when it holds a usable document.
+std::optional<StoredFile> read_usable(const fs::path& path) {
+  auto text = read_file(path);
+  if (!text) return std::nullopt;
+  auto value = parse_document_text(*text);
+  if (!value || !is_usable_document(*value)) return std::nullopt;
+  return StoredFile{std::move(*text), std::move(*value)};
+}
+
+}  // namespace
+
+DataStore::DataStore(EnvLookup env) : env_(std::move(env)) {}
+
+DataFiles DataStore::files() const {
+  DataFiles f;
+  f.folder = resolve_data_folder(env_);
+  std::error_code ignored;  // a missing folder shows up as a failed read or write
+  fs::create_directories(f.folder, ignored);
+  f.main = f.folder / kMainFileName;
+  f.backup = f.folder / kBackupFileName;
+  f.temp = f.folder / kTempFileName;
+  return f;
+}
+
+json DataStore::load() const {
+  const DataFiles f = files();
+  for (const auto& candidate : {f.main, f.backup}) {
+    if (auto stored = read_usable(candidate)) return std::move(stored->document);
+  }
+  return default_document();
+}
+
+std::optional<std::string> DataStore::save(json data) const {
+  const DataFiles f = files();
+  auto main = read_usable(f.main);
+  // The stored document is what a load would return right now.
+  std::optional<StoredFile> backup;
+  if (!main) backup = read_usable(f.backup);
+  const json* stored = main ? &main->document : backup ? &backup->document : nullptr;
+  if (data.is_object() && stored) {
+    if (auto settings = stored->find("settings"); settings != stored->end()) data["settings"] = *settings;
+  }
+  return write(f, data, main ? std::optional<std::string>(std::move(main->text)) : std::nullopt);
+}
+
+std::optional<std::string> DataStore::save_with_settings(const json& data) const {
+  const DataFiles f = files();
+  auto main = read_usable(f.main);
+  return write(f, data, main ? std::optional<std::string>(std::move(main->text)) : std::nullopt);
+}
+
+std::optional<std::string> DataStore::write(const DataFiles& f, const json& data,
+                                            const std::optional<std::string>& main_text_if_usable) const {
+  std::string text;
+  try {
+    text = to_document_text(data);
+  } catch (const json::exception& e) {
+    return std::string(e.what());
+  }
+  // Only a usable main file becomes the backup, so a damaged main never
+  // replaces the good version the backup still holds. A failed copy is not
+  // worth failing the save for.
+  if (main_text_if_usable) (void)write_file_durably(f.backup, *main_text_if_usable);
+  if (auto error = write_file_durably(f.temp, text)) return error;
+  return replace_file(f.temp, f.main);
+}
+
+std::string DataStore::path() const { return to_utf8_lossy(files().main.string()); }
+
+}  // namespace ondaro::data

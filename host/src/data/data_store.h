@@ -1,0 +1,56 @@
+#pragma once
+// The user's document on disk: one main file, one backup of the version
+// before the latest save, and a temporary file used while saving.
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ondaro::data {
+
+inline constexpr std::string_view kMainFileName = "ondaro-data.json";
+inline constexpr std::string_view kBackupFileName = "ondaro-data.backup.json";
+inline constexpr std::string_view kTempFileName = "ondaro-data.json.tmp";
+
+// Reads one environment variable; nullopt when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+EnvLookup process_environment();
+
+struct DataFiles {
+  std::filesystem::path folder, main, backup, temp;
+};
+
+// APPDATA/Ondaro, else the per-user data folder for the application id
+// (XDG_DATA_HOME, default ~/.local/share), else ".".
+std::filesystem::path resolve_data_folder(const EnvLookup& env);
+
+class DataStore {
+ public:
+  explicit DataStore(EnvLookup env = process_environment());
+
+  // The main file's document, else the backup's, else the default document.
+  // Never writes.
+  nlohmann::json load() const;
+
+  // Writes `data` as the new document. The stored "settings" member belongs
+  // to the host and is kept in place of the incoming one. Returns the
+  // operating system's error text on failure.
+  std::optional<std::string> save(nlohmann::json data) const;
+
+  // Saves exactly `data`, settings included: for the host's own writes.
+  std::optional<std::string> save_with_settings(const nlohmann::json& data) const;
+
+  // Full path of the main file as UTF-8 text (the folder is created).
+  std::string path() const;
+
+ private:
+  DataFiles files() const;  // resolves the folder afresh and creates it
+  std::optional<std::string> write(const DataFiles& files, const nlohmann::json& data,
+                                   const std::optional<std::string>& main_text_if_usable) const;
+
+  EnvLookup env_;
+};
+
+}  // namespace ondaro::data

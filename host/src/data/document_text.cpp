@@ -1,0 +1,93 @@
+#include "data/document_text.h"
+
+namespace ondaro::data {
+
+nlohmann::json default_document() {
+  return nlohmann::json{{"activeTaskId", nullptr},
+                        {"categories", nlohmann::json::array()},
+                        {"tasks", nlohmann::json::array()},
+                        {"version", 1}};
+}
+
+bool is_usable_document(const nlohmann::json& value) {
+  if (!value.is_object()) return false;
+  const auto version = value.find("version");
+  // Only a number written without fraction or exponent counts: 1.0 is a float here.
+  if (version == value.end() || !version->is_number_integer() || *version != 1) return false;
+  const auto tasks = value.find("tasks");
+  return tasks != value.end() && tasks->is_array();
+}
+
+std::string to_document_text(const nlohmann::json& value) {
+  // nlohmann's objects are std::map, so members come out in byte order;
+  // control characters are escaped as \b \t \n \f \r or lower-case \u00XX.
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+}
+
+namespace {
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;       // no overlong forms
+    if (c == 0xED) hi = 0x9F;       // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;       // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + len > text.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return len;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = utf8_sequence_length(text, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string to_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len = utf8_sequence_length(bytes, i);
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::optional<nlohmann::json> parse_document_text(std::string_view text) {
+  if (!is_valid_utf8(text)) return std::nullopt;
+  // The JSON reader would skip a byte-order mark; a stored file never has one.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+}  // namespace ondaro::data

@@ -1,0 +1,263 @@
+#include "data/data_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "data/document_text.h"
+#include "temp_folder.h"
+
+using nlohmann::json;
+using namespace ondaro::data;
+using ondaro::testing::read_text;
+using ondaro::testing::TempFolder;
+using ondaro::testing::write_text;
+namespace fs = std::filesystem;
+
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+class DataStoreTest : public ::testing::Test {
+ protected:
+  TempFolder root;
+  DataStore store{env_of({{"APPDATA", root.path().string()}})};
+  fs::path folder() const { return root.path() / "Ondaro"; }
+  fs::path main_file() const { return folder() / "ondaro-data.json"; }
+  fs::path backup_file() const { return folder() / "ondaro-data.backup.json"; }
+  fs::path temp_file() const { return folder() / "ondaro-data.json.tmp"; }
+  void SetUp() override { fs::create_directories(folder()); }
+};
+
+const std::string kGoodBackup = R"({"version":1,"tasks":[{"id":"from-backup"}],"extra":{"kept":true}})";
+
+struct DamagedMain {
+  const char* name;
+  std::string text;
+};
+
+void PrintTo(const DamagedMain& c, std::ostream* os) { *os << c.name; }
+
+class DamagedMainFile : public DataStoreTest, public ::testing::WithParamInterface<DamagedMain> {};
+
+TEST_P(DamagedMainFile, FallsBackToBackupAndLeavesMainUntouched) {
+  write_text(main_file(), GetParam().text);
+  write_text(backup_file(), kGoodBackup);
+  EXPECT_EQ(store.load(), json::parse(kGoodBackup));
+  EXPECT_EQ(read_text(main_file()), GetParam().text) << "a load never writes";
+}
+
+TEST_P(DamagedMainFile, GivesDefaultDocumentWhenBackupIsMissingToo) {
+  write_text(main_file(), GetParam().text);
+  EXPECT_EQ(store.load(), default_document());
+  EXPECT_FALSE(fs::exists(backup_file()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedMainFile,
+    ::testing::Values(DamagedMain{"version_2", R"({"version":2,"tasks":[]})"},
+                      DamagedMain{"version_1_0", R"({"version":1.0,"tasks":[]})"},
+                      DamagedMain{"version_string", R"({"version":"1","tasks":[]})"},
+                      DamagedMain{"tasks_object", R"({"version":1,"tasks":{}})"},
+                      DamagedMain{"zero_bytes", ""},
+                      DamagedMain{"byte_order_mark", "\xEF\xBB\xBF{\"version\":1,\"tasks\":[]}"},
+                      DamagedMain{"invalid_utf8", "{\"version\":1,\"tasks\":[\"\xFF\xFE\"]}"},
+                      DamagedMain{"not_json", "{\"version\":1,\"tasks\":["},
+                      DamagedMain{"bare_number", "42"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataStoreTest, UsableMainIsReturnedUnchangedEvenWithDamagedBackup) {
+  const std::string main = R"({"version":1,"tasks":[],"unknownTop":{"b":[1,2],"a":"ü"},"settings":{"globalShortcut":"Ctrl+K"}})";
+  write_text(main_file(), main);
+  write_text(backup_file(), "garbage");
+  EXPECT_EQ(store.load(), json::parse(main));
+}
+
+TEST_F(DataStoreTest, EmptyFolderGivesDefaultDocumentAndCreatesNoFile) {
+  TempFolder fresh;
+  DataStore empty(env_of({{"APPDATA", (fresh.path() / "nested" / "deeper").string()}}));
+  EXPECT_EQ(empty.load(), default_document());
+  const fs::path expected = fresh.path() / "nested" / "deeper" / "Ondaro" / "ondaro-data.json";
+  EXPECT_EQ(empty.path(), expected.string());
+  EXPECT_TRUE(fs::is_directory(expected.parent_path())) << "the folder is created";
+  EXPECT_TRUE(fs::is_empty(expected.parent_path())) << "no file is created";
+}
+
+TEST_F(DataStoreTest, FirstSaveMakesNoBackupAndEachLaterSaveKeepsExactlyThePreviousText) {
+  const json first = {{"version", 1}, {"tasks", json::array({{{"title", "one"}, {"id", "a"}}})}};
+  const json second = {{"version", 1}, {"tasks", json::array()}, {"activeTaskId", nullptr}};
+  const json third = {{"version", 1}, {"tasks", json::array({1})}};
+
+  ASSERT_EQ(store.save(first), std::nullopt);
+  EXPECT_FALSE(fs::exists(backup_file()));
+  const std::string first_text = read_text(main_file());
+  EXPECT_EQ(first_text, "{\n  \"tasks\": [\n    {\n      \"id\": \"a\",\n      \"title\": \"one\"\n    }\n  ],\n  \"version\": 1\n}");
+
+  ASSERT_EQ(store.save(second), std::nullopt);
+  EXPECT_EQ(read_text(backup_file()), first_text);
+  const std::string second_text = read_text(main_file());
+
+  ASSERT_EQ(store.save(third), std::nullopt);
+  EXPECT_EQ(read_text(backup_file()), second_text) << "only one generation is kept";
+  EXPECT_EQ(store.load(), third);
+  EXPECT_FALSE(fs::exists(temp_file()));
+}
+
+TEST_F(DataStoreTest, BareNumberIsWrittenAsIsAndSkippedByTheNextLoad) {
+  const json good = {{"version", 1}, {"tasks", json::array()}};
+  ASSERT_EQ(store.save(good), std::nullopt);
+  ASSERT_EQ(store.save(json(42)), std::nullopt);
+  EXPECT_EQ(read_text(main_file()), "42");
+  EXPECT_EQ(store.load(), good) << "the backup holds the last usable save";
+}
+
+TEST_F(DataStoreTest, DamagedMainNeverReplacesAGoodBackup) {
+  write_text(main_file(), "{ torn write");
+  write_text(backup_file(), kGoodBackup);
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array()}}), std::nullopt);
+  EXPECT_EQ(read_text(backup_file()), kGoodBackup);
+  EXPECT_EQ(store.load(), json({{"version", 1}, {"tasks", json::array()}}));
+}
+
+TEST_F(DataStoreTest, FailedTemporaryWriteReportsOsTextAndKeepsMainAndBackup) {
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array({"v1"})}}), std::nullopt);
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array({"v2"})}}), std::nullopt);
+  const std::string main_before = read_text(main_file());
+  const std::string backup_before = read_text(backup_file());
+  fs::create_directory(temp_file());  // the temporary file cannot be created
+
+  const auto error = store.save(json{{"version", 1}, {"tasks", json::array({"v3"})}});
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error, "Is a directory");
+  EXPECT_EQ(read_text(main_file()), main_before);
+  EXPECT_EQ(read_text(backup_file()), main_before) << "the backup copy happens before the write";
+  EXPECT_NE(backup_before, main_before);
+}
+
+TEST_F(DataStoreTest, FailedRenameReportsOsTextAndLeavesNewVersionInTemporaryFile) {
+  fs::create_directories(main_file() / "blocker");  // a folder in the main file's place
+  const json data = {{"version", 1}, {"tasks", json::array()}};
+  const auto error = store.save(data);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error, "Is a directory");
+  EXPECT_EQ(read_text(temp_file()), to_document_text(data));
+  EXPECT_TRUE(fs::is_directory(main_file() / "blocker"));
+}
+
+// Root ignores folder permissions, so the read-only case runs as "nobody".
+std::string save_into_read_only_folder(const DataStore& store, const fs::path& folder, const json& data) {
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (::geteuid() != 0) return store.save(data).value_or("<saved>");
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::string result = "<cannot drop privileges>";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = store.save(data).value_or("<saved>");
+    (void)!::write(pipe_fds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return result;
+}
+
+TEST_F(DataStoreTest, ReadOnlyFolderFailsWithOsTextAndLeavesBothFiles) {
+  fs::permissions(root.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array({"old"})}}), std::nullopt);
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array({"current"})}}), std::nullopt);
+  for (const auto& f : {main_file(), backup_file()}) {
+    fs::permissions(f, fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+  }
+  const std::string main_before = read_text(main_file());
+  const std::string backup_before = read_text(backup_file());
+
+  EXPECT_EQ(save_into_read_only_folder(store, folder(), json{{"version", 1}, {"tasks", json::array({"new"})}}),
+            "Permission denied");
+  EXPECT_EQ(read_text(main_file()), main_before);
+  EXPECT_EQ(read_text(backup_file()), backup_before);
+  EXPECT_FALSE(fs::exists(temp_file()));
+}
+
+TEST_F(DataStoreTest, FolderThatCannotBeCreated) {
+  write_text(root.path() / "plain-file", "x");
+  DataStore blocked(env_of({{"APPDATA", (root.path() / "plain-file").string()}}));
+  EXPECT_EQ(blocked.load(), default_document());
+  EXPECT_EQ(blocked.save(default_document()), "Not a directory");
+  EXPECT_EQ(blocked.path(), (root.path() / "plain-file" / "Ondaro" / "ondaro-data.json").string());
+}
+
+// The host owns "settings": the view's older copy can never undo it.
+TEST_F(DataStoreTest, StoredSettingsWinOverTheIncomingDocument) {
+  const json host_written = {{"version", 1}, {"tasks", json::array()}, {"settings", {{"globalShortcut", "Ctrl+Alt+K"}}}};
+  ASSERT_EQ(store.save_with_settings(host_written), std::nullopt);
+
+  const json stale_view_copy = {{"version", 1}, {"tasks", json::array({"t"})}, {"settings", {{"globalShortcut", "Alt+Shift+R"}}}};
+  ASSERT_EQ(store.save(stale_view_copy), std::nullopt);
+  EXPECT_EQ(store.load()["settings"], host_written["settings"]);
+  EXPECT_EQ(store.load()["tasks"], json::array({"t"}));
+
+  const json without_settings = {{"version", 1}, {"tasks", json::array({"u"})}};
+  ASSERT_EQ(store.save(without_settings), std::nullopt);
+  EXPECT_EQ(store.load()["settings"], host_written["settings"]);
+
+  // With the main file damaged, the backup is the stored document.
+  write_text(main_file(), "{");
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array()}}), std::nullopt);
+  EXPECT_EQ(store.load()["settings"], host_written["settings"]);
+}
+
+TEST_F(DataStoreTest, IncomingSettingsStayWhenNothingIsStoredAndNonObjectsPassThrough) {
+  const json incoming = {{"version", 1}, {"tasks", json::array()}, {"settings", {{"globalShortcut", "Ctrl+J"}}}};
+  ASSERT_EQ(store.save(incoming), std::nullopt);
+  EXPECT_EQ(store.load(), incoming);
+  ASSERT_EQ(store.save(json::array({1, 2})), std::nullopt);
+  EXPECT_EQ(read_text(main_file()), "[\n  1,\n  2\n]");
+}
+
+struct FolderCase {
+  const char* name;
+  std::map<std::string, std::string> env;
+  std::string expected;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderResolution : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderResolution, PicksTheFirstAvailableSource) {
+  EXPECT_EQ(resolve_data_folder(env_of(GetParam().env)), fs::path(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderResolution,
+    ::testing::Values(
+        FolderCase{"appdata_first", {{"APPDATA", "/a"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/a/Ondaro"},
+        FolderCase{"xdg_data_home", {{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/io.ondaro.Ondaro"},
+        FolderCase{"relative_xdg_ignored", {{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}, "/h/.local/share/io.ondaro.Ondaro"},
+        FolderCase{"home_default", {{"HOME", "/h"}}, "/h/.local/share/io.ondaro.Ondaro"},
+        FolderCase{"nothing_known", {}, "."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataPath, NonUtf8FolderNameComesBackWithReplacementCharacter) {
+  TempFolder root;
+  DataStore store(env_of({{"APPDATA", (root.path() / "bad\xFFname").string()}}));
+  EXPECT_EQ(store.path(), (root.path() / "bad\xEF\xBF\xBDname" / "Ondaro" / "ondaro-data.json").string());
+}
+
+}  // namespace

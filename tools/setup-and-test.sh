@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Set up, build and run every test suite: the view and engine (Vitest, with
+# Playwright in Chromium), then the host (CTest: unit tests and the real app
+# under its own test desktop). The last lines are the runners' own summaries.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh || exit 1
+
+status=0
+printf '\n==> Type-checking the view and engine\n'
+npx --no-install tsc --noEmit -p tsconfig.json || status=1
+printf '\n==> View and engine tests (Vitest)\n'
+npx --no-install vitest run || status=1
+printf '\n==> Host tests (CTest)\n'
+(cd build && ctest --output-on-failure --timeout 600) || status=1
+exit $status

@@ -1,5 +1,8 @@
 #include "data/document_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ondaro::data {
 
 nlohmann::json default_document() {
@@ -58,6 +61,14 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Documents are mostly ASCII: skip it in word-sized steps.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
     const std::size_t len = utf8_sequence_length(text, i);
     if (len == 0) return false;
     i += len;

@@ -78,7 +78,8 @@ export async function makeHarness(opts: HarnessOptions = {}) {
   const bridge = {
     loadData: vi.fn((): Promise<unknown> => {
       if (opts.holdLoad) return new Promise((resolve) => (resolveLoad = resolve));
-      return opts.load instanceof Error ? Promise.reject(opts.load) : Promise.resolve(opts.load ?? docWith([]));
+      if (opts.load instanceof Error) return Promise.reject(opts.load);
+      return Promise.resolve("load" in opts ? opts.load : docWith([]));
     }),
     saveData: vi.fn((_doc: unknown): Promise<unknown> => Promise.resolve(null)),
     showNotification: vi.fn((payload: NotificationPayload): Promise<unknown> => {

@@ -10,7 +10,7 @@ status=0
 printf '\n==> Type-checking the view and engine\n'
 npx --no-install tsc --noEmit -p tsconfig.json || status=1
 printf '\n==> View and engine tests (Vitest)\n'
-npx --no-install vitest run || status=1
+NO_COLOR=1 npx --no-install vitest run || status=1
 printf '\n==> Host tests (CTest)\n'
 (cd build && ctest --output-on-failure --timeout 600) || status=1
 exit $status

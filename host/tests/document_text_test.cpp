@@ -61,6 +61,9 @@ TEST_P(UsableRule, AppliesOnlyVersionAndTasks) {
   const auto value = parse_document_text(GetParam().text);
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(is_usable_document(*value), GetParam().usable);
+  const auto outline = parse_document_outline(GetParam().text);
+  ASSERT_TRUE(outline.has_value());
+  EXPECT_EQ(is_usable_document(*outline), GetParam().usable) << "the outline must judge like the full parse";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +91,17 @@ TEST(DocumentText, RejectsTextThatIsNotPlainUtf8Json) {
   EXPECT_FALSE(parse_document_text(R"({"version":1,"tasks":["\xED\xA0\x80"]})").has_value()) << "surrogate";
   EXPECT_FALSE(parse_document_text(doc + " x").has_value()) << "trailing text";
   EXPECT_FALSE(parse_document_text(R"({"version":1,"tasks":[]} // note)").has_value()) << "comments";
+}
+
+TEST(DocumentText, OutlineKeepsOnlyWhatTheHostReads) {
+  const auto outline = parse_document_outline(
+      R"({"tasks":[{"id":"a","events":[{"type":"created"}]},[1],2],"version":1,"other":{"x":[1]},
+          "settings":{"globalShortcut":"Ctrl+K","nested":{"list":[1,{"a":2}]}}})");
+  ASSERT_TRUE(outline.has_value());
+  EXPECT_EQ(*outline, nlohmann::json::parse(
+                          R"({"tasks":[],"version":1,"settings":{"globalShortcut":"Ctrl+K","nested":{"list":[1,{"a":2}]}}})"));
+  EXPECT_FALSE(parse_document_outline(R"({"version":1,"tasks":[{"id":"a",]})").has_value()) << "errors inside tasks still count";
+  EXPECT_FALSE(parse_document_outline("\xEF\xBB\xBF{\"version\":1,\"tasks\":[]}").has_value());
 }
 
 TEST(DocumentText, LossyConversionReplacesOnlyBadBytes) {

@@ -38,11 +38,13 @@ struct StoredFile {
   json document;
 };
 
+using Parser = std::optional<json> (*)(std::string_view);
+
 // The file's text and document when it holds a usable document.
-std::optional<StoredFile> read_usable(const fs::path& path) {
+std::optional<StoredFile> read_usable(const fs::path& path, Parser parse = parse_document_text) {
   auto text = read_file(path);
   if (!text) return std::nullopt;
-  auto value = parse_document_text(*text);
+  auto value = parse(*text);
   if (!value || !is_usable_document(*value)) return std::nullopt;
   return StoredFile{std::move(*text), std::move(*value)};
 }
@@ -72,10 +74,11 @@ json DataStore::load() const {
 
 std::optional<std::string> DataStore::save(json data) const {
   const DataFiles f = files();
-  auto main = read_usable(f.main);
+  // Saving only needs the stored settings and whether main is usable.
+  auto main = read_usable(f.main, parse_document_outline);
   // The stored document is what a load would return right now.
   std::optional<StoredFile> backup;
-  if (!main) backup = read_usable(f.backup);
+  if (!main) backup = read_usable(f.backup, parse_document_outline);
   const json* stored = main ? &main->document : backup ? &backup->document : nullptr;
   if (data.is_object() && stored) {
     if (auto settings = stored->find("settings"); settings != stored->end()) data["settings"] = *settings;
@@ -85,7 +88,7 @@ std::optional<std::string> DataStore::save(json data) const {
 
 std::optional<std::string> DataStore::save_with_settings(const json& data) const {
   const DataFiles f = files();
-  auto main = read_usable(f.main);
+  auto main = read_usable(f.main, parse_document_outline);
   return write(f, data, main ? std::optional<std::string>(std::move(main->text)) : std::nullopt);
 }
 

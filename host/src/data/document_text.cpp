@@ -92,13 +92,32 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::optional<nlohmann::json> parse_document_text(std::string_view text) {
+namespace {
+
+std::optional<nlohmann::json> parse_stored(std::string_view text, const nlohmann::json::parser_callback_t& filter) {
   if (!is_valid_utf8(text)) return std::nullopt;
   // The JSON reader would skip a byte-order mark; a stored file never has one.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto value = nlohmann::json::parse(text, filter, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> parse_document_text(std::string_view text) { return parse_stored(text, nullptr); }
+
+std::optional<nlohmann::json> parse_document_outline(std::string_view text) {
+  std::string member;  // the top-level member being read
+  return parse_stored(text, [&member](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (depth == 1 && event == Event::key) {
+      member = parsed.get<std::string>();
+      return member == "version" || member == "tasks" || member == "settings";
+    }
+    // Drop the elements of "tasks" without building them.
+    return !(depth >= 2 && member == "tasks");
+  });
 }
 
 }  // namespace ondaro::data

@@ -24,6 +24,11 @@ bool is_valid_utf8(std::string_view text);
 // byte-order mark, or is not JSON. The usable-document rule is separate.
 std::optional<nlohmann::json> parse_document_text(std::string_view text);
 
+// Like parse_document_text, but keeps only what the host itself reads:
+// "version", "tasks" (emptied, its type kept) and "settings". Much cheaper
+// than a full parse of a large document.
+std::optional<nlohmann::json> parse_document_outline(std::string_view text);
+
 // Replaces every byte sequence that is not UTF-8 with U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
 

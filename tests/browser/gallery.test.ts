@@ -13,6 +13,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 const ROOT = resolve(import.meta.dirname, "../..");
 const DIST = join(ROOT, "build/gallery-dist");
 const SHOTS = join(ROOT, "build/screenshots");
+const SECTIONS = ["backgrounds", "tokens", "type", "cards", "glyphs", "animations", "chrome", "smooth-timer", "digit-reel", "overlay"];
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -168,8 +169,13 @@ describe("theme gallery in Chromium", () => {
   it("logs no errors or warnings and saves screenshots", async () => {
     mkdirSync(SHOTS, { recursive: true });
     await page.screenshot({ path: join(SHOTS, "gallery-chromium.png"), fullPage: true });
-    for (const section of ["backgrounds", "cards", "glyphs", "overlay"]) {
-      await page.locator(`#${section}`).screenshot({ path: join(SHOTS, `gallery-chromium-${section}.png`) });
+    // One section per shot at the size the WebKitGTK shots are taken, for side-by-side comparison.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    for (const section of SECTIONS) {
+      await page.goto(`${base}/gallery.html?only=${section}`);
+      await page.locator(`#${section}`).waitFor();
+      await page.waitForTimeout(500);
+      await page.screenshot({ path: join(SHOTS, `gallery-chromium-${section}.png`) });
     }
     expect(statSync(join(SHOTS, "gallery-chromium.png")).size).toBeGreaterThan(10_000);
     expect(problems).toEqual([]);

@@ -137,6 +137,12 @@ export function CardsSection() {
           Disabled
         </button>
       </div>
+      <div className="blur-demo" data-testid="blur-demo">
+        <span className="blur-demo-stripes" />
+        <div className="smoke-card card-pad blur-demo-card">
+          <span className="dim">Backdrop blur 8 px over sharp stripes</span>
+        </div>
+      </div>
       <div className="smoke-card card-pad stack">
         <input className="text-input" placeholder="What will you ease into?" />
         <div className="divider" />

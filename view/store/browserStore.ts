@@ -1,0 +1,56 @@
+// Wires the task store to the page: the host bridge on window.ondaro, the
+// page visibility signal, the sound cues and the wall clock.
+
+import type { StoreBridge, VisibilitySignal } from "../../engine/host";
+import { createTaskStore, type TaskStore } from "../../engine/store";
+import { isSoundEnabled, playCue } from "../sound";
+
+type HostObject = Record<string, unknown>;
+
+/** The store's view of the host bridge; null outside the desktop shell. Members are looked up at call time. */
+export function storeBridgeFrom(host: unknown): StoreBridge | null {
+  if (!host || typeof host !== "object") return null;
+  const h = host as HostObject;
+  const call =
+    (name: string) =>
+    (...args: unknown[]): Promise<unknown> => {
+      const member = h[name];
+      if (typeof member !== "function") return Promise.reject(new Error(`the bridge has no ${name}`));
+      return member.apply(h, args) as Promise<unknown>;
+    };
+  return {
+    loadData: call("loadData"),
+    saveData: call("saveData"),
+    showNotification: call("showNotification"),
+    focusWindow: call("focusWindow"),
+    onSystemResume(callback) {
+      const member = h.onSystemResume;
+      if (typeof member !== "function") return () => {};
+      const off = member.call(h, callback);
+      return typeof off === "function" ? (off as () => void) : () => {};
+    },
+  };
+}
+
+export function documentVisibility(doc: Document): VisibilitySignal {
+  return {
+    isVisible: () => doc.visibilityState !== "hidden",
+    onBecameVisible(callback) {
+      const listener = () => {
+        if (doc.visibilityState !== "hidden") callback();
+      };
+      doc.addEventListener("visibilitychange", listener);
+      return () => doc.removeEventListener("visibilitychange", listener);
+    },
+  };
+}
+
+/** The one task store of the view. */
+export function createBrowserTaskStore(win: Window = window): TaskStore {
+  return createTaskStore({
+    bridge: storeBridgeFrom((win as unknown as { ondaro?: unknown }).ondaro),
+    visibility: documentVisibility(win.document),
+    playCue,
+    isSoundEnabled,
+  });
+}

@@ -148,10 +148,12 @@ describe("the clock", () => {
     const seen: number[] = [];
     h.store.subscribe(() => seen.push(h.state().now));
     const before = h.state();
+    const docBefore = h.doc();
     const { pausedTasks, recentCompletedTasks, activeTask } = before;
 
     vi.advanceTimersByTime(500); // a step in the same second
     expect(h.state()).toBe(before);
+    expect(h.doc()).toBe(docBefore);
 
     vi.advanceTimersByTime(3_500);
     expect(seen).toEqual([T0 + 1_000, T0 + 2_000, T0 + 3_000, T0 + 4_000]);
@@ -159,6 +161,7 @@ describe("the clock", () => {
     expect(h.state().pausedTasks).toBe(pausedTasks);
     expect(h.state().recentCompletedTasks).toBe(recentCompletedTasks);
     expect(h.state().activeTask).toBe(activeTask);
+    expect(h.doc()).toBe(docBefore);
     expect(h.bridge.saveData).not.toHaveBeenCalled();
   });
 

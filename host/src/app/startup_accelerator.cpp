@@ -1,0 +1,16 @@
+#include "app/startup_accelerator.h"
+
+#include "app/app_state.h"
+
+namespace ondaro {
+
+std::string startup_accelerator(const nlohmann::json& document) {
+  if (!document.is_object()) return kDefaultShortcut;
+  auto settings = document.find("settings");
+  if (settings == document.end() || !settings->is_object()) return kDefaultShortcut;
+  auto shortcut = settings->find("globalShortcut");
+  if (shortcut == settings->end() || !shortcut->is_string()) return kDefaultShortcut;
+  return shortcut->get<std::string>();
+}
+
+}  // namespace ondaro

@@ -1,0 +1,37 @@
+#pragma once
+// The envelope the view posts for every bridge call, read with bounds on its
+// size and nesting so that neither the parser nor the document writer (which
+// recurses) can be driven out of memory or stack.
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace ondaro::bridge {
+
+inline constexpr std::size_t kMaxMessageBytes = 32 * 1024 * 1024;
+inline constexpr std::size_t kMaxNestingDepth = 128;
+
+// {"command": "save_data", "args": {...}}
+struct CommandCall {
+  std::string command;
+  nlohmann::json args;  // an object when the envelope is well formed
+};
+
+// {"windowOperation": "startDragging"}: asks for a window operation that is
+// not one of the commands.
+struct WindowOperation {
+  std::string name;
+};
+
+using BridgeMessage = std::variant<CommandCall, WindowOperation>;
+
+// The message, or a failure text.
+std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view text);
+
+// Deepest nesting of arrays and objects in `text`, counting strings properly;
+// stops counting once `limit` is passed.
+std::size_t nesting_depth(std::string_view text, std::size_t limit);
+
+}  // namespace ondaro::bridge

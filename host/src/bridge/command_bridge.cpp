@@ -1,0 +1,194 @@
+#include "bridge/command_bridge.h"
+
+#include <functional>
+#include <optional>
+
+#include "app/window_routines.h"
+#include "app_config.h"
+
+namespace ondaro::bridge {
+namespace {
+
+using nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+enum class Kind { Any, Text, Boolean, Object };
+
+const char* kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::Text: return "text";
+    case Kind::Boolean: return "a boolean";
+    case Kind::Object: return "an object";
+    case Kind::Any: break;
+  }
+  return "a JSON value";
+}
+
+bool has_kind(const json& value, Kind kind) {
+  switch (kind) {
+    case Kind::Text: return value.is_string();
+    case Kind::Boolean: return value.is_boolean();
+    case Kind::Object: return value.is_object();
+    case Kind::Any: return true;
+  }
+  return false;
+}
+
+// Finds `key` in `object` (named `prefix` + key in the failure text) and
+// checks its type. An optional member may be absent; then `found` is null.
+std::optional<std::string> check(std::string_view command, const json& object, const std::string& key, Kind kind,
+                                 const json*& found, const std::string& prefix = "", bool optional = false) {
+  found = nullptr;
+  const std::string name = prefix + key;
+  auto it = object.find(key);
+  if (it == object.end()) {
+    if (optional) return std::nullopt;
+    return std::string(command) + ": missing argument \"" + name + "\"";
+  }
+  if (!has_kind(*it, kind)) {
+    return std::string(command) + ": argument \"" + name + "\" must be " + kind_name(kind);
+  }
+  found = &*it;
+  return std::nullopt;
+}
+
+std::string null_result() { return "null"; }
+
+// Invalid UTF-8 cannot arrive from the view or the loader; replace it rather
+// than throw if it ever does.
+template <typename Json>
+std::string to_text(const Json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool CommandBridge::runs_on_worker(std::string_view command) {
+  return command == "check_for_update" || command == "install_update";
+}
+
+CommandOutcome CommandBridge::dispatch(std::string_view command, const json& args) {
+  using Handler = std::function<CommandOutcome(const json&)>;
+  const json* arg = nullptr;
+  auto fail_args = [&](std::optional<std::string> text) { return CommandOutcome::failure(std::move(*text)); };
+
+  struct Entry {
+    std::string_view name;
+    Handler run;
+  };
+  const Entry table[] = {
+      {"load_data", [&](const json&) { return CommandOutcome::success(to_text(services_.store.load())); }},
+      {"save_data",
+       [&](const json& a) {
+         if (auto e = check(command, a, "data", Kind::Any, arg)) return fail_args(e);
+         if (auto error = services_.store.save(*arg)) return CommandOutcome::failure(*error);
+         return CommandOutcome::success(null_result());
+       }},
+      {"get_data_path", [&](const json&) { return CommandOutcome::success(to_text(json(services_.store.path()))); }},
+      {"show_notification",
+       [&](const json& a) {
+         if (auto e = check(command, a, "payload", Kind::Object, arg)) return fail_args(e);
+         return show_notification(*arg);
+       }},
+      {"focus_window",
+       [&](const json&) {
+         show_routine(services_.window);
+         return CommandOutcome::success(null_result());
+       }},
+      {"update_tray",
+       [&](const json& a) {
+         if (auto e = check(command, a, "payload", Kind::Object, arg)) return fail_args(e);
+         return update_tray(*arg);
+       }},
+      {"set_always_on_top",
+       [&](const json& a) {
+         if (auto e = check(command, a, "flag", Kind::Boolean, arg)) return fail_args(e);
+         services_.window.set_always_on_top(arg->get<bool>());
+         return CommandOutcome::success(null_result());
+       }},
+      // The shortcut, launch at startup and updates are not wired in yet:
+      // these answer with what is true of this build, never a made-up success.
+      {"get_global_shortcut",
+       [&](const json&) { return CommandOutcome::success(to_text(json(state_.current_shortcut.get()))); }},
+      {"set_global_shortcut",
+       [&](const json& a) {
+         if (auto e = check(command, a, "accelerator", Kind::Text, arg)) return fail_args(e);
+         ordered_json result;
+         result["ok"] = false;
+         result["accelerator"] = state_.current_shortcut.get();
+         result["error"] = kNotInThisBuild;
+         return CommandOutcome::success(to_text(result));
+       }},
+      {"get_auto_start", [&](const json&) { return CommandOutcome::success("false"); }},
+      {"set_auto_start",
+       [&](const json& a) {
+         if (auto e = check(command, a, "enabled", Kind::Boolean, arg)) return fail_args(e);
+         return CommandOutcome::success("false");
+       }},
+      {"minimize_window",
+       [&](const json&) {
+         services_.window.minimize();
+         return CommandOutcome::success(null_result());
+       }},
+      {"hide_window_to_tray", [&](const json&) { return hide_window_to_tray(); }},
+      {"check_for_update",
+       [&](const json&) {
+         ordered_json result;
+         result["available"] = false;
+         result["currentVersion"] = std::string(config::kVersion);
+         result["error"] = kNotInThisBuild;
+         return CommandOutcome::success(to_text(result));
+       }},
+      {"install_update",
+       [&](const json&) { return CommandOutcome::failure(std::string("updates are ") + kNotInThisBuild); }},
+  };
+
+  for (const auto& entry : table) {
+    if (entry.name != command) continue;
+    if (!args.is_object()) return CommandOutcome::failure(std::string(command) + ": arguments must be a JSON object");
+    return entry.run(args);
+  }
+  return CommandOutcome::failure("unknown command \"" + std::string(command) + "\"");
+}
+
+CommandOutcome CommandBridge::show_notification(const json& payload) {
+  const json *title = nullptr, *body = nullptr, *urgent = nullptr;
+  const std::string cmd = "show_notification";
+  if (auto e = check(cmd, payload, "title", Kind::Text, title, "payload.")) return CommandOutcome::failure(*e);
+  if (auto e = check(cmd, payload, "body", Kind::Text, body, "payload.")) return CommandOutcome::failure(*e);
+  if (auto e = check(cmd, payload, "urgent", Kind::Boolean, urgent, "payload.", /*optional=*/true))
+    return CommandOutcome::failure(*e);
+
+  if (urgent && urgent->get<bool>()) services_.window.request_attention();
+  services_.notifier.notify(title->get<std::string>(), body->get<std::string>());
+  return CommandOutcome::success(null_result());
+}
+
+CommandOutcome CommandBridge::update_tray(const json& payload) {
+  const json *tooltip = nullptr, *label = nullptr;
+  const std::string cmd = "update_tray";
+  if (auto e = check(cmd, payload, "tooltip", Kind::Text, tooltip, "payload.")) return CommandOutcome::failure(*e);
+  if (auto e = check(cmd, payload, "statusLabel", Kind::Text, label, "payload.")) return CommandOutcome::failure(*e);
+
+  if (!services_.tray.exists()) return CommandOutcome::success(null_result());
+  services_.tray.set_tooltip(tooltip->get<std::string>());
+  state_.tray_status_label.with_lock([&](std::string& stored) {
+    const auto& wanted = label->get_ref<const std::string&>();
+    if (stored == wanted) return;
+    stored = wanted;
+    services_.tray.rebuild_menu(stored);
+  });
+  return CommandOutcome::success(null_result());
+}
+
+CommandOutcome CommandBridge::hide_window_to_tray() {
+  services_.window.hide();
+  state_.tray_hint_shown.with_lock([&](bool& shown) {
+    if (shown) return;
+    shown = true;
+    services_.notifier.notify(kHintTitle, kHintBody);
+  });
+  return CommandOutcome::success(null_result());
+}
+
+}  // namespace ondaro::bridge

@@ -1,0 +1,59 @@
+#pragma once
+// The commands the view may call: argument checks and dispatch, free of any
+// toolkit so that they are tested directly.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "data/data_store.h"
+#include "platform/notifier.h"
+#include "platform/tray_icon.h"
+#include "platform/window_control.h"
+
+namespace ondaro::bridge {
+
+// One command's answer: a JSON result (as text, members in the order the
+// records define) or a failure text.
+struct CommandOutcome {
+  bool ok = false;
+  std::string result_json;  // when ok
+  std::string error;        // when not ok
+
+  static CommandOutcome success(std::string json_text) { return {true, std::move(json_text), {}}; }
+  static CommandOutcome failure(std::string text) { return {false, {}, std::move(text)}; }
+};
+
+inline constexpr const char* kHintTitle = "Ondaro is still running";
+inline constexpr const char* kHintBody = "Minimized to the system tray. Right-click the tray icon to quit.";
+inline constexpr const char* kNotInThisBuild = "not available in this build";
+
+struct Services {
+  data::DataStore& store;
+  WindowControl& window;
+  TrayIcon& tray;
+  Notifier& notifier;
+};
+
+class CommandBridge {
+ public:
+  CommandBridge(AppState& state, Services services) : state_(state), services_(services) {}
+
+  // Checks the arguments, then runs the command. Commands for which
+  // `runs_on_worker` is true may be called from any thread; all others only
+  // from the main thread.
+  CommandOutcome dispatch(std::string_view command, const nlohmann::json& args);
+
+  // The commands that wait on the network and so run off the main thread.
+  static bool runs_on_worker(std::string_view command);
+
+ private:
+  CommandOutcome show_notification(const nlohmann::json& payload);
+  CommandOutcome update_tray(const nlohmann::json& payload);
+  CommandOutcome hide_window_to_tray();
+
+  AppState& state_;
+  Services services_;
+};
+
+}  // namespace ondaro::bridge

@@ -1,0 +1,111 @@
+#include "gtk/app_runner.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/startup_accelerator.h"
+#include "app/tray_menu.h"
+#include "app/window_routines.h"
+#include "app_config.h"
+#include "bridge/command_bridge.h"
+#include "data/data_store.h"
+#include "gtk/app_web_view.h"
+#include "gtk/gtk_window_control.h"
+#include "gtk/libnotify_notifier.h"
+#include "gtk/main_window.h"
+#include "gtk/status_tray.h"
+
+namespace ondaro::gtk {
+namespace {
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "error while running Ondaro: %s\n", why.c_str());
+  return 1;
+}
+
+struct Activation {
+  bool started = false;  // the first activation is the start itself
+  WindowControl* window = nullptr;
+};
+
+void on_activate(GApplication*, gpointer data) {
+  auto* activation = static_cast<Activation*>(data);
+  if (!activation->started) {
+    activation->started = true;
+    return;
+  }
+  // A second launch handed over to this copy.
+  show_routine(*activation->window);
+}
+
+}  // namespace
+
+int run_app(const StartOptions& options, char* program_name) {
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+
+  // Single instance: the first copy owns the application id on the session
+  // bus; a later one asks it to activate and ends.
+  const std::string app_id(config::kAppId);
+  GtkApplication* app = gtk_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
+    const std::string why = error ? error->message : "cannot register the application";
+    g_clear_error(&error);
+    g_object_unref(app);
+    return fail(why);
+  }
+  if (g_application_get_is_remote(G_APPLICATION(app))) {
+    g_application_activate(G_APPLICATION(app));
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app)))
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_object_unref(app);
+    return 0;
+  }
+
+  int status = 0;
+  {
+    LibnotifyNotifier notifier;  // platform services; the shortcut, autostart and updates join here
+    AppState state;
+    data::DataStore store;
+    GtkWindowControl window(app);
+    StatusTray tray({
+        [&window] { toggle_routine(window); },
+        [&window] { show_routine(window); },
+        [app] { g_application_quit(G_APPLICATION(app)); },
+    });
+    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier});
+
+    Activation activation{false, &window};
+    g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
+
+    AppWebView view(
+        bridge, [&window](const std::string&) { window.start_dragging(); }, options.automation);
+    // A hidden start never shows the window in the first place.
+    create_main_window(app, view.widget(), /*show=*/!options.hidden);
+    view.load_entry();
+
+    // Setup: read the stored shortcut (registering it comes with the
+    // shortcut service; until then the default stays in force), then the tray.
+    const std::string accelerator = startup_accelerator(store.load());
+    (void)accelerator;
+    if (!tray.create(kInitialTrayTooltip, state.tray_status_label.get())) {
+      status = fail("cannot create the tray icon");
+    } else {
+      g_application_hold(G_APPLICATION(app));  // lives on in the tray while the window is hidden
+      char* run_args[] = {program_name, nullptr};
+      status = g_application_run(G_APPLICATION(app), 1, run_args);
+      g_application_release(G_APPLICATION(app));
+    }
+    tray.remove();
+    for (GList* it = gtk_application_get_windows(app); it;) {
+      GList* next = it->next;
+      gtk_widget_destroy(GTK_WIDGET(it->data));
+      it = next;
+    }
+  }
+  g_object_unref(app);
+  return status;
+}
+
+}  // namespace ondaro::gtk

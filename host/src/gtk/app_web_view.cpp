@@ -1,0 +1,225 @@
+#include "gtk/app_web_view.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "app/page_origin.h"
+#include "assets/embedded_assets.h"
+#include "bridge/bridge_message.h"
+
+namespace ondaro::gtk {
+namespace {
+
+constexpr const char* kMessageHandler = "ondaro";
+
+// Tells the page it runs inside the app; the view installs window.ondaro on
+// seeing it. Only the app's own page gets it.
+constexpr const char* kShellMarkerScript =
+    "if (location.protocol === 'ondaro:' && location.host === 'app') {"
+    "  Object.defineProperty(window, '__ondaroShell', {"
+    "    value: Object.freeze({ platform: 'linux', handler: 'ondaro' }), enumerable: false });"
+    "}";
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0)
+      webkit_settings_set_feature_enabled(settings, feature, enabled);
+  }
+  webkit_feature_list_unref(features);
+}
+
+WebKitSettings* make_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The page keeps counting down while the window is hidden in the tray: its
+  // 500 ms tick must not be stretched as a hidden page's timers would be.
+  set_feature(settings, "HiddenPageDOMTimerThrottling", false);
+  set_feature(settings, "HiddenPageDOMTimerThrottlingAutoIncreases", false);
+  set_feature(settings, "PageVisibilityBasedProcessSuppression", false);
+  return settings;
+}
+
+// A reply that crosses back from a worker thread to the main loop.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  bridge::CommandOutcome outcome;
+};
+
+void send_outcome(WebKitScriptMessageReply* reply, JSCContext* context, const bridge::CommandOutcome& outcome) {
+  if (outcome.ok) {
+    JSCValue* value = jsc_value_new_string(context, outcome.result_json.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, outcome.error.c_str());
+  }
+}
+
+gboolean deliver_pending(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  send_outcome(pending->reply, pending->context, pending->outcome);
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_operation, bool automation)
+    : bridge_(bridge), window_operation_(std::move(window_operation)), automation_(automation) {
+  context_ = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context_, kScheme, serve_asset, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  // Module scripts and storage need a secure origin that answers CORS checks.
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* marker = webkit_user_script_new(kShellMarkerScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, marker);
+  webkit_user_script_unref(marker);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::ondaro", G_CALLBACK(on_message), this);
+
+  WebKitSettings* settings = make_settings();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                                       "settings", settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE,
+                                       nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+
+  GdkRGBA background{6 / 255.0, 6 / 255.0, 10 / 255.0, 1.0};
+  webkit_web_view_set_background_color(view_, &background);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+}
+
+void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }
+
+void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !is_own_page_uri(uri)) return finish_with_error(request, "unknown origin");
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const auto* asset = find_embedded_asset(embedded_assets(), path ? path : "/");
+  if (!asset) return finish_with_error(request, "no such file");
+
+  GInputStream* stream = g_memory_input_stream_new_from_data(asset->data, static_cast<gssize>(asset->size), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->size));
+  const std::string mime(asset->mime);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean AppWebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                gpointer self) {
+  static_cast<AppWebView*>(self)->answer(value, reply);
+  return TRUE;
+}
+
+void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
+  // Every frame of the view can only hold the app's own pages (see the
+  // navigation policy), so the main page's address decides.
+  const char* page = webkit_web_view_get_uri(view_);
+  if (!page || !is_own_page_uri(page)) {
+    webkit_script_message_reply_return_error_message(reply, "the bridge answers only the app's own page");
+    return;
+  }
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "bridge message is not text");
+    return;
+  }
+  char* raw = jsc_value_to_string(value);
+  auto parsed = bridge::parse_bridge_message(raw ? std::string_view(raw) : std::string_view());
+  g_free(raw);
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    webkit_script_message_reply_return_error_message(reply, error->c_str());
+    return;
+  }
+  auto& message = std::get<bridge::BridgeMessage>(parsed);
+  if (auto* operation = std::get_if<bridge::WindowOperation>(&message)) {
+    if (operation->name != "startDragging") {
+      webkit_script_message_reply_return_error_message(reply, ("unknown window operation \"" + operation->name + "\"").c_str());
+      return;
+    }
+    window_operation_(operation->name);
+    send_outcome(reply, jsc_value_get_context(value), bridge::CommandOutcome::success("null"));
+    return;
+  }
+
+  auto& call = std::get<bridge::CommandCall>(message);
+  if (!bridge::CommandBridge::runs_on_worker(call.command)) {
+    send_outcome(reply, jsc_value_get_context(value), bridge_.dispatch(call.command, call.args));
+    return;
+  }
+  // Waits on the network: answer from a worker, deliver on the main loop.
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
+  std::thread([this, pending, call = std::move(call)] {
+    pending->outcome = bridge_.dispatch(call.command, call.args);
+    g_idle_add(deliver_pending, pending);
+  }).detach();
+}
+
+gboolean AppWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self) {
+  auto* app_view = static_cast<AppWebView*>(self);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      const bool allowed = uri && (is_own_page_uri(uri) || (app_view->automation_ && g_strcmp0(uri, "about:blank") == 0));
+      if (allowed) webkit_policy_decision_use(decision);
+      else webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // The app has one window; nothing opens another.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void AppWebView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Ondaro");
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* AppWebView::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+  return static_cast<AppWebView*>(self)->view_;
+}
+
+}  // namespace ondaro::gtk

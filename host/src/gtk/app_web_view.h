@@ -1,0 +1,42 @@
+#pragma once
+// The web view that shows the embedded view and carries the command bridge.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "bridge/command_bridge.h"
+
+namespace ondaro::gtk {
+
+class AppWebView {
+ public:
+  using WindowOperation = std::function<void(const std::string& name)>;
+
+  // With `automation`, the web context accepts a WebDriver session and hands
+  // it this view; never otherwise.
+  AppWebView(bridge::CommandBridge& bridge, WindowOperation window_operation, bool automation);
+  AppWebView(const AppWebView&) = delete;
+  AppWebView& operator=(const AppWebView&) = delete;
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_); }
+  void load_entry();
+
+ private:
+  static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+  void answer(JSCValue* value, WebKitScriptMessageReply* reply);
+
+  bridge::CommandBridge& bridge_;
+  WindowOperation window_operation_;
+  bool automation_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace ondaro::gtk

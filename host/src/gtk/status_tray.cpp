@@ -1,0 +1,102 @@
+#include "gtk/status_tray.h"
+
+#include "app/tray_menu.h"
+#include "gtk/app_icon.h"
+
+// GtkStatusIcon is the XEmbed tray icon: the only one that reports a left
+// click on every tray host we target.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace ondaro::gtk {
+namespace {
+
+
+void run_row(GtkMenuItem*, gpointer data) {
+  auto* action = static_cast<std::function<void()>*>(data);
+  if (action && *action) (*action)();
+}
+
+}  // namespace
+
+StatusTray::~StatusTray() { remove(); }
+
+bool StatusTray::create(const std::string& tooltip, const std::string& status_label) {
+  if (icon_) return true;
+  GdkPixbuf* pixbuf = app_icon_pixbuf(22);
+  if (!pixbuf) return false;
+  icon_ = gtk_status_icon_new_from_pixbuf(pixbuf);
+  g_object_unref(pixbuf);
+  if (!icon_) return false;
+  gtk_status_icon_set_name(icon_, "main-tray");
+  gtk_status_icon_set_title(icon_, "Ondaro");
+  g_signal_connect(icon_, "activate", G_CALLBACK(on_activate), this);
+  g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
+  g_signal_connect(icon_, "size-changed", G_CALLBACK(on_size_changed), this);
+  set_tooltip(tooltip);
+  rebuild_menu(status_label);
+  gtk_status_icon_set_visible(icon_, TRUE);
+  return true;
+}
+
+void StatusTray::remove() {
+  if (menu_) {
+    gtk_widget_destroy(menu_);
+    g_object_unref(menu_);
+    menu_ = nullptr;
+  }
+  if (icon_) {
+    gtk_status_icon_set_visible(icon_, FALSE);
+    g_object_unref(icon_);
+    icon_ = nullptr;
+  }
+}
+
+void StatusTray::set_tooltip(const std::string& tooltip) {
+  if (icon_) gtk_status_icon_set_tooltip_text(icon_, tooltip.c_str());
+}
+
+void StatusTray::rebuild_menu(const std::string& status_label) {
+  if (!icon_) return;
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  for (const auto& row : tray_menu_rows(status_label)) {
+    GtkWidget* item = row.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(row.text.c_str());
+    if (!row.separator) {
+      gtk_widget_set_name(item, row.id.c_str());
+      gtk_widget_set_sensitive(item, row.enabled);
+      std::function<void()>* action = row.id == "open" ? &actions_.open : row.id == "quit" ? &actions_.quit : nullptr;
+      if (action) g_signal_connect(item, "activate", G_CALLBACK(run_row), action);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  }
+  gtk_widget_show_all(menu);
+  if (menu_) {
+    gtk_widget_destroy(menu_);
+    g_object_unref(menu_);
+  }
+  menu_ = menu;
+}
+
+void StatusTray::on_activate(GtkStatusIcon*, gpointer self) {
+  auto* tray = static_cast<StatusTray*>(self);
+  if (tray->actions_.toggle) tray->actions_.toggle();
+}
+
+void StatusTray::on_popup(GtkStatusIcon* icon, guint button, guint time, gpointer self) {
+  auto* tray = static_cast<StatusTray*>(self);
+  if (!tray->menu_) return;
+  gtk_menu_popup(GTK_MENU(tray->menu_), nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
+}
+
+gboolean StatusTray::on_size_changed(GtkStatusIcon* icon, gint size, gpointer) {
+  if (size <= 0) return FALSE;
+  if (GdkPixbuf* pixbuf = app_icon_pixbuf(size)) {
+    gtk_status_icon_set_from_pixbuf(icon, pixbuf);
+    g_object_unref(pixbuf);
+  }
+  return TRUE;
+}
+
+}  // namespace ondaro::gtk
+
+G_GNUC_END_IGNORE_DEPRECATIONS

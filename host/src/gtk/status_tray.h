@@ -1,0 +1,46 @@
+#pragma once
+// The notification-area icon on an XEmbed system tray: left click toggles the
+// window, right click opens the four-row menu.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/tray_icon.h"
+
+namespace ondaro::gtk {
+
+class StatusTray : public TrayIcon {
+ public:
+  struct Actions {
+    std::function<void()> toggle;  // left click
+    std::function<void()> open;    // menu row "open"
+    std::function<void()> quit;    // menu row "quit"
+  };
+
+  explicit StatusTray(Actions actions) : actions_(std::move(actions)) {}
+  ~StatusTray() override;
+  StatusTray(const StatusTray&) = delete;
+  StatusTray& operator=(const StatusTray&) = delete;
+
+  // Creates the icon "main-tray" with its tooltip and menu. False when the
+  // icon could not be made.
+  bool create(const std::string& tooltip, const std::string& status_label);
+  // Takes the icon off the tray.
+  void remove();
+
+  bool exists() override { return icon_ != nullptr; }
+  void set_tooltip(const std::string& tooltip) override;
+  void rebuild_menu(const std::string& status_label) override;
+
+ private:
+  static void on_activate(GtkStatusIcon*, gpointer self);
+  static void on_popup(GtkStatusIcon*, guint button, guint time, gpointer self);
+  static gboolean on_size_changed(GtkStatusIcon*, gint size, gpointer self);
+
+  Actions actions_;
+  GtkStatusIcon* icon_ = nullptr;
+  GtkWidget* menu_ = nullptr;
+};
+
+}  // namespace ondaro::gtk

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "app/start_options.h"
+#include "app/tray_menu.h"
+#include "app/window_routines.h"
+#include "fakes.h"
+
+namespace ondaro {
+namespace {
+
+using testing::FakeWindow;
+
+struct ArgsCase {
+  std::vector<std::string_view> args;
+  bool hidden;
+};
+
+class HiddenStart : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(HiddenStart, OnlyTheExactArgumentCounts) {
+  EXPECT_EQ(scan_start_args(GetParam().args).hidden, GetParam().hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, HiddenStart,
+    ::testing::Values(ArgsCase{{}, false}, ArgsCase{{"--hidden"}, true}, ArgsCase{{"--hidden", "x"}, true},
+                      ArgsCase{{"x", "--hidden"}, true}, ArgsCase{{"--Hidden"}, false},
+                      ArgsCase{{"--hidden=1"}, false}, ArgsCase{{" --hidden"}, false}, ArgsCase{{"-hidden"}, false}));
+
+TEST(StartOptions, AutomationOnlyWhenAsked) {
+  EXPECT_FALSE(scan_start_args(std::array<std::string_view, 1>{"--hidden"}).automation);
+  EXPECT_TRUE(scan_start_args(std::array<std::string_view, 2>{"--automation", "--hidden"}).automation);
+}
+
+struct ToggleCase {
+  bool visible;
+  bool minimized;
+  std::vector<std::string> calls;
+};
+
+class Toggle : public ::testing::TestWithParam<ToggleCase> {};
+
+TEST_P(Toggle, ShowsUnlessVisibleAndNotMinimised) {
+  FakeWindow window;
+  window.visible = GetParam().visible;
+  window.minimized = GetParam().minimized;
+  toggle_routine(window);
+  EXPECT_EQ(window.calls, GetParam().calls);
+}
+
+const std::vector<std::string> kShow{"unminimize", "show", "focus"};
+INSTANTIATE_TEST_SUITE_P(WindowStates, Toggle,
+                         ::testing::Values(ToggleCase{true, false, {"hide"}}, ToggleCase{false, false, kShow},
+                                           ToggleCase{true, true, kShow}, ToggleCase{false, true, kShow}));
+
+TEST(TrayMenu, FourRowsWithOnlyTheStatusVarying) {
+  auto rows = tray_menu_rows("Starts in 4m \u00b7 Tea");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].id, "status");
+  EXPECT_EQ(rows[0].text, "Starts in 4m \u00b7 Tea");
+  EXPECT_FALSE(rows[0].enabled);
+  EXPECT_TRUE(rows[1].separator);
+  EXPECT_EQ(rows[2].id, "open");
+  EXPECT_EQ(rows[2].text, "Open Ondaro");
+  EXPECT_TRUE(rows[2].enabled);
+  EXPECT_EQ(rows[3].id, "quit");
+  EXPECT_EQ(rows[3].text, "Quit Ondaro");
+  EXPECT_TRUE(rows[3].enabled);
+}
+
+}  // namespace
+}  // namespace ondaro
+
+#include "app/page_origin.h"
+#include "app/startup_accelerator.h"
+
+namespace ondaro {
+namespace {
+
+TEST(PageOrigin, OnlyTheAppsOwnOrigin) {
+  for (const char* own : {"ondaro://app/index.html", "ondaro://app/", "ondaro://app", "ondaro://app/assets/x.js?v=1"})
+    EXPECT_TRUE(is_own_page_uri(own)) << own;
+  for (const char* other : {"ondaro://apps/index.html", "ondaro://app.example.com/", "ondaro://app:80/", "ondaro://app@evil/",
+                            "https://app/index.html", "about:blank", "file:///index.html", "", "ondaro:app/index.html"})
+    EXPECT_FALSE(is_own_page_uri(other)) << other;
+}
+
+struct AcceleratorCase {
+  const char* document;
+  const char* accelerator;
+};
+
+class StartupAccelerator : public ::testing::TestWithParam<AcceleratorCase> {};
+
+TEST_P(StartupAccelerator, ReadsTheStoredTextOrFallsBack) {
+  EXPECT_EQ(startup_accelerator(nlohmann::json::parse(GetParam().document)), GetParam().accelerator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StartupAccelerator,
+    ::testing::Values(AcceleratorCase{R"({"version":1,"tasks":[]})", "Alt+Shift+R"},
+                      AcceleratorCase{R"({"settings":null})", "Alt+Shift+R"},
+                      AcceleratorCase{R"({"settings":{"globalShortcut":5}})", "Alt+Shift+R"},
+                      AcceleratorCase{R"({"settings":{"globalShortcut":"Ctrl+Alt+O"}})", "Ctrl+Alt+O"},
+                      AcceleratorCase{R"({"settings":{"globalShortcut":""}})", ""},
+                      AcceleratorCase{R"([{"settings":{"globalShortcut":"Ctrl+K"}}])", "Alt+Shift+R"}));
+
+}  // namespace
+}  // namespace ondaro

@@ -1,0 +1,80 @@
+#include "bridge/bridge_message.h"
+
+#include <gtest/gtest.h>
+
+namespace ondaro::bridge {
+namespace {
+
+std::string nested(std::size_t depth, const std::string& inner = "1") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(BridgeMessage, ReadsACommandAndItsArguments) {
+  auto parsed = parse_bridge_message(R"({"command":"save_data","args":{"data":{"version":1}}})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  const auto& call = std::get<CommandCall>(std::get<BridgeMessage>(parsed));
+  EXPECT_EQ(call.command, "save_data");
+  EXPECT_EQ(call.args, nlohmann::json::parse(R"({"data":{"version":1}})"));
+}
+
+TEST(BridgeMessage, MissingArgumentsAreAnEmptyObject) {
+  auto parsed = parse_bridge_message(R"({"command":"load_data"})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  EXPECT_EQ(std::get<CommandCall>(std::get<BridgeMessage>(parsed)).args, nlohmann::json::object());
+}
+
+TEST(BridgeMessage, ReadsAWindowOperation) {
+  auto parsed = parse_bridge_message(R"({"windowOperation":"startDragging"})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  EXPECT_EQ(std::get<WindowOperation>(std::get<BridgeMessage>(parsed)).name, "startDragging");
+}
+
+struct Rejected {
+  std::string text;
+  std::string error;
+};
+
+class RejectedMessages : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(RejectedMessages, FailWithAText) {
+  auto parsed = parse_bridge_message(GetParam().text);
+  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+  EXPECT_EQ(std::get<std::string>(parsed), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Envelope, RejectedMessages,
+    ::testing::Values(Rejected{"", "bridge message is not valid JSON"},
+                      Rejected{"{\"command\":\"load_data\"", "bridge message is not valid JSON"},
+                      Rejected{"[\"load_data\"]", "bridge message is not a JSON object"},
+                      Rejected{"{\"args\":{}}", "bridge message names no command"},
+                      Rejected{"{\"command\":7}", "bridge message names no command"},
+                      Rejected{"{\"windowOperation\":true}", "bridge message has a window operation that is not text"},
+                      Rejected{"{\"command\":\"save_data\",\"args\":{\"data\":" + nested(kMaxNestingDepth) + "}}",
+                               "bridge message is nested too deeply"}));
+
+TEST(BridgeMessage, AcceptsDocumentsUpToTheDepthLimit) {
+  // The envelope and the args object take two levels.
+  auto text = "{\"command\":\"save_data\",\"args\":{\"data\":" + nested(kMaxNestingDepth - 2) + "}}";
+  EXPECT_TRUE(std::holds_alternative<BridgeMessage>(parse_bridge_message(text)));
+}
+
+TEST(BridgeMessage, RefusesOversizedMessagesBeforeParsing) {
+  std::string text = "{\"command\":\"save_data\",\"args\":{\"data\":\"";
+  text.append(kMaxMessageBytes, 'x');
+  text += "\"}}";
+  auto parsed = parse_bridge_message(text);
+  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+  EXPECT_EQ(std::get<std::string>(parsed), "bridge message is too large");
+}
+
+TEST(NestingDepth, CountsBracketsOutsideStringsOnly) {
+  EXPECT_EQ(nesting_depth("{}", 10), 1u);
+  EXPECT_EQ(nesting_depth(R"({"a":[{"b":[]}],"c":{}})", 10), 4u);
+  EXPECT_EQ(nesting_depth(R"({"a":"[[[[{{{{"})", 10), 1u);
+  EXPECT_EQ(nesting_depth(R"({"a":"\"[[[[\\"})", 10), 1u);
+  EXPECT_EQ(nesting_depth(R"(["\\", [[]]])", 10), 3u);
+}
+
+}  // namespace
+}  // namespace ondaro::bridge

@@ -1,0 +1,228 @@
+#include "bridge/command_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "temp_folder.h"
+
+namespace ondaro::bridge {
+namespace {
+
+using nlohmann::json;
+using testing::FakeNotifier;
+using testing::FakeTray;
+using testing::FakeWindow;
+using testing::TempFolder;
+
+class CommandBridgeTest : public ::testing::Test {
+ protected:
+  CommandBridgeTest()
+      : store([this](const char* name) -> std::optional<std::string> {
+          if (std::string_view(name) == "APPDATA") return folder.path().string();
+          return std::nullopt;
+        }),
+        bridge(state, Services{store, window, tray, notifier}) {}
+
+  std::filesystem::path main_file() const { return folder.path() / "Ondaro" / "ondaro-data.json"; }
+
+  json call_ok(std::string_view command, const json& args = json::object()) {
+    auto outcome = bridge.dispatch(command, args);
+    EXPECT_TRUE(outcome.ok) << command << ": " << outcome.error;
+    return outcome.ok ? json::parse(outcome.result_json) : json();
+  }
+
+  TempFolder folder;
+  data::DataStore store;
+  AppState state;
+  FakeWindow window;
+  FakeTray tray;
+  FakeNotifier notifier;
+  CommandBridge bridge;
+};
+
+struct BadCall {
+  std::string command;
+  std::string args;
+  std::string error;
+};
+
+class ArgumentChecks : public CommandBridgeTest, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(ArgumentChecks, FailWithTheCommandAndArgumentAndRunNothing) {
+  const auto& bad = GetParam();
+  auto outcome = bridge.dispatch(bad.command, json::parse(bad.args));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, bad.error);
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_TRUE(tray.tooltips.empty());
+  EXPECT_TRUE(notifier.shown.empty());
+  EXPECT_EQ(state.tray_status_label.get(), "Idle");
+  EXPECT_FALSE(state.tray_hint_shown.get());
+  EXPECT_FALSE(std::filesystem::exists(main_file()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, ArgumentChecks,
+    ::testing::Values(
+        BadCall{"save_data", "{}", "save_data: missing argument \"data\""},
+        BadCall{"save_data", "{\"Data\": {}}", "save_data: missing argument \"data\""},
+        BadCall{"show_notification", "{}", "show_notification: missing argument \"payload\""},
+        BadCall{"show_notification", "{\"payload\": \"hi\"}", "show_notification: argument \"payload\" must be an object"},
+        BadCall{"show_notification", "{\"payload\": {\"body\": \"b\", \"silent\": true}}",
+                "show_notification: missing argument \"payload.title\""},
+        BadCall{"show_notification", "{\"payload\": {\"title\": 1, \"body\": \"b\"}}",
+                "show_notification: argument \"payload.title\" must be text"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\"}}", "show_notification: missing argument \"payload.body\""},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": null}}",
+                "show_notification: argument \"payload.body\" must be text"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"urgent\": \"yes\"}}",
+                "show_notification: argument \"payload.urgent\" must be a boolean"},
+        BadCall{"update_tray", "{}", "update_tray: missing argument \"payload\""},
+        BadCall{"update_tray", "{\"payload\": [1]}", "update_tray: argument \"payload\" must be an object"},
+        BadCall{"update_tray", "{\"payload\": {\"statusLabel\": \"Idle\"}}", "update_tray: missing argument \"payload.tooltip\""},
+        BadCall{"update_tray", "{\"payload\": {\"tooltip\": \"t\"}}", "update_tray: missing argument \"payload.statusLabel\""},
+        BadCall{"update_tray", "{\"payload\": {\"tooltip\": \"t\", \"statusLabel\": false}}",
+                "update_tray: argument \"payload.statusLabel\" must be text"},
+        BadCall{"set_always_on_top", "{}", "set_always_on_top: missing argument \"flag\""},
+        BadCall{"set_always_on_top", "{\"flag\": \"true\"}", "set_always_on_top: argument \"flag\" must be a boolean"},
+        BadCall{"set_always_on_top", "{\"flag\": 1}", "set_always_on_top: argument \"flag\" must be a boolean"},
+        BadCall{"set_global_shortcut", "{}", "set_global_shortcut: missing argument \"accelerator\""},
+        BadCall{"set_global_shortcut", "{\"accelerator\": null}", "set_global_shortcut: argument \"accelerator\" must be text"},
+        BadCall{"set_auto_start", "{}", "set_auto_start: missing argument \"enabled\""},
+        BadCall{"set_auto_start", "{\"enabled\": 0}", "set_auto_start: argument \"enabled\" must be a boolean"},
+        BadCall{"focus_window", "[]", "focus_window: arguments must be a JSON object"},
+        BadCall{"save_data", "null", "save_data: arguments must be a JSON object"},
+        BadCall{"hide_window_to_tray", "\"x\"", "hide_window_to_tray: arguments must be a JSON object"},
+        BadCall{"open_file", "{}", "unknown command \"open_file\""},
+        BadCall{"Focus_Window", "{}", "unknown command \"Focus_Window\""},
+        BadCall{"", "{}", "unknown command \"\""}));
+
+TEST_F(CommandBridgeTest, SaveDataWithoutDataLeavesTheFileUntouched) {
+  call_ok("save_data", {{"data", {{"version", 1}, {"tasks", json::array()}, {"kept", true}}}});
+  const std::string before = testing::read_text(main_file());
+
+  auto outcome = bridge.dispatch("save_data", json::object());
+
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(testing::read_text(main_file()), before);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Ondaro" / "ondaro-data.backup.json"));
+}
+
+TEST_F(CommandBridgeTest, DataCommandsRoundTripThroughTheFile) {
+  EXPECT_EQ(call_ok("load_data"),
+            json::parse(R"({"activeTaskId":null,"categories":[],"tasks":[],"version":1})"));
+  EXPECT_EQ(call_ok("get_data_path"), main_file().string());
+
+  const json doc = json::parse(R"({"version":1,"tasks":[{"title":"Write \u00e9","id":"a"}],"extra":[1.5]})");
+  EXPECT_EQ(call_ok("save_data", {{"data", doc}}), json());
+  EXPECT_TRUE(std::filesystem::exists(main_file()));
+  EXPECT_EQ(call_ok("load_data"), doc);
+}
+
+TEST_F(CommandBridgeTest, SaveDataReportsTheWriteError) {
+  testing::write_text(folder.path() / "Ondaro", "a file where the data folder should be");
+
+  auto outcome = bridge.dispatch("save_data", {{"data", 1}});
+
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_FALSE(outcome.error.empty());
+}
+
+TEST_F(CommandBridgeTest, NotificationIgnoresSilentAndFlashesOnlyWhenUrgent) {
+  call_ok("show_notification", {{"payload", {{"title", "5 minutes until start"}, {"body", "Tea"}, {"silent", true}}}});
+  EXPECT_TRUE(window.calls.empty());
+
+  call_ok("show_notification", {{"payload", {{"title", "Time to start"}, {"body", "Tea"}, {"urgent", true}}}});
+  EXPECT_EQ(window.calls, std::vector<std::string>{"attention"});
+
+  call_ok("show_notification", {{"payload", {{"title", "Quiet"}, {"body", ""}, {"urgent", false}}}});
+  EXPECT_EQ(window.calls.size(), 1u);
+
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"5 minutes until start", "Tea"}, {"Time to start", "Tea"}, {"Quiet", ""}};
+  EXPECT_EQ(notifier.shown, expected);
+}
+
+TEST_F(CommandBridgeTest, UpdateTraySetsTheTooltipEveryTimeAndRebuildsOnlyOnANewLabel) {
+  auto update = [&](const char* tooltip, const char* label) {
+    call_ok("update_tray", {{"payload", {{"tooltip", tooltip}, {"statusLabel", label}}}});
+  };
+  update("Ondaro \u2014 Idle", "Idle");                       // same as the initial label
+  update("Ondaro \u2014 Starts in 5m", "Starts in 5m \u00b7 Tea");
+  update("Ondaro \u2014 Starts in 4m", "Starts in 5m \u00b7 Tea");  // label unchanged
+  update("Ondaro \u2014 Focus", "Focus");
+
+  EXPECT_EQ(tray.tooltips.size(), 4u);
+  EXPECT_EQ(tray.tooltips[2], "Ondaro \u2014 Starts in 4m");
+  EXPECT_EQ(tray.menus, (std::vector<std::string>{"Starts in 5m \u00b7 Tea", "Focus"}));
+  EXPECT_EQ(state.tray_status_label.get(), "Focus");
+}
+
+TEST_F(CommandBridgeTest, UpdateTrayWithoutATrayIconStoresNothing) {
+  tray.present = false;
+  call_ok("update_tray", {{"payload", {{"tooltip", "t"}, {"statusLabel", "Focus"}}}});
+  EXPECT_TRUE(tray.tooltips.empty());
+  EXPECT_TRUE(tray.menus.empty());
+  EXPECT_EQ(state.tray_status_label.get(), "Idle");
+
+  // Once the icon exists, the same label is still news.
+  tray.present = true;
+  call_ok("update_tray", {{"payload", {{"tooltip", "t"}, {"statusLabel", "Focus"}}}});
+  EXPECT_EQ(tray.menus, std::vector<std::string>{"Focus"});
+}
+
+TEST_F(CommandBridgeTest, HideToTrayShowsTheHintOncePerRun) {
+  call_ok("hide_window_to_tray");
+  call_ok("focus_window");
+  call_ok("hide_window_to_tray");
+
+  const std::vector<std::pair<std::string, std::string>> expected{{kHintTitle, kHintBody}};
+  EXPECT_EQ(notifier.shown, expected);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"hide", "unminimize", "show", "focus", "hide"}));
+  EXPECT_TRUE(state.tray_hint_shown.get());
+
+  AppState next_run;
+  FakeNotifier next_notifier;
+  CommandBridge again(next_run, Services{store, window, tray, next_notifier});
+  EXPECT_TRUE(again.dispatch("hide_window_to_tray", json::object()).ok);
+  EXPECT_EQ(next_notifier.shown.size(), 1u);
+}
+
+TEST_F(CommandBridgeTest, WindowCommandsActOnTheWindow) {
+  call_ok("minimize_window");
+  call_ok("set_always_on_top", {{"flag", true}});
+  call_ok("set_always_on_top", {{"flag", false}});
+  call_ok("focus_window");
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"minimize", "on_top", "not_on_top", "unminimize", "show", "focus"}));
+}
+
+TEST_F(CommandBridgeTest, CommandsNotYetWiredAnswerWithoutClaimingSuccess) {
+  state.current_shortcut.set("Ctrl+Alt+O");
+  EXPECT_EQ(call_ok("get_global_shortcut"), "Ctrl+Alt+O");
+
+  auto shortcut = bridge.dispatch("set_global_shortcut", {{"accelerator", "Alt+K"}});
+  ASSERT_TRUE(shortcut.ok);
+  EXPECT_EQ(shortcut.result_json, R"({"ok":false,"accelerator":"Ctrl+Alt+O","error":"not available in this build"})");
+  EXPECT_EQ(state.current_shortcut.get(), "Ctrl+Alt+O");
+
+  EXPECT_EQ(call_ok("get_auto_start"), false);
+  EXPECT_EQ(call_ok("set_auto_start", {{"enabled", true}}), false);
+
+  auto check = bridge.dispatch("check_for_update", json::object());
+  ASSERT_TRUE(check.ok);
+  EXPECT_EQ(check.result_json, R"({"available":false,"currentVersion":"0.1.0","error":"not available in this build"})");
+
+  auto install = bridge.dispatch("install_update", json::object());
+  EXPECT_FALSE(install.ok);
+  EXPECT_NE(install.error.find("not available"), std::string::npos);
+}
+
+TEST(CommandThreads, OnlyTheUpdateCommandsRunOnWorkers) {
+  for (const char* name : {"check_for_update", "install_update"}) EXPECT_TRUE(CommandBridge::runs_on_worker(name));
+  for (const char* name : {"load_data", "save_data", "show_notification", "update_tray", "focus_window", "nope"})
+    EXPECT_FALSE(CommandBridge::runs_on_worker(name)) << name;
+}
+
+}  // namespace
+}  // namespace ondaro::bridge

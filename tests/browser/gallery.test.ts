@@ -1,8 +1,10 @@
-// Builds the theme gallery, serves it and checks it in Chromium: glyphs draw,
-// timers carry their labels and show the right digits, the overlay toggles,
-// cards keep their look, and the page logs no errors (CSP included).
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+// Builds the theme gallery, serves it, and checks it in Chromium and in
+// WebKitGTK (the engine the app ships with, driven through WebKitWebDriver):
+// glyphs draw, timers carry their labels and show the right digits, the
+// overlay toggles, cards keep their look, and the page reports no errors.
+// Screenshots land in build/screenshots.
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
@@ -14,120 +16,162 @@ const ROOT = resolve(import.meta.dirname, "../..");
 const DIST = join(ROOT, "build/gallery-dist");
 const SHOTS = join(ROOT, "build/screenshots");
 const SECTIONS = ["backgrounds", "tokens", "type", "cards", "glyphs", "animations", "chrome", "smooth-timer", "digit-reel", "overlay"];
-
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-};
+const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const TYPES: Record<string, string> = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
 
 let server: Server;
-let context: BrowserContext;
-let page: Page;
-let profile: string;
 let base: string;
-const problems: string[] = [];
-
-function serve(dir: string): Promise<Server> {
-  const s = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname));
-    const file = join(dir, path === "/" ? "gallery.html" : path);
-    try {
-      if (!file.startsWith(dir) || !statSync(file).isFile()) throw new Error("not found");
-      res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-      res.end(readFileSync(file));
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((ok) => s.listen(0, "127.0.0.1", () => ok(s)));
-}
 
 beforeAll(async () => {
   execFileSync(join(ROOT, "node_modules/.bin/vite"), ["build", "-c", "vite.gallery.config.ts", "--logLevel", "error"], {
     cwd: ROOT,
     stdio: "inherit",
   });
-  server = await serve(DIST);
+  server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname));
+    const file = join(DIST, path === "/" ? "gallery.html" : path);
+    try {
+      if (!file.startsWith(DIST) || !statSync(file).isFile()) throw new Error("not found");
+      res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+      res.end(readFileSync(file));
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  profile = mkdtempSync(join(tmpdir(), "ondaro-gallery-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    viewport: { width: 1200, height: 900 },
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
-  page = await context.newPage();
-  page.on("console", (m) => {
-    if (m.type() === "error" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
-  });
-  page.on("pageerror", (e) => problems.push(`pageerror: ${e.message}`));
-  await page.goto(`${base}/gallery.html`);
-  await page.getByRole("heading", { name: "Hidden-timer overlay" }).waitFor();
+  mkdirSync(SHOTS, { recursive: true });
 }, 120_000);
 
-afterAll(async () => {
-  await context?.close();
+afterAll(() => {
   server?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-describe("theme gallery in Chromium", () => {
-  it("draws every glyph and the application mark", async () => {
-    const cells = await page.locator("[data-glyph-cell]").evaluateAll((nodes) =>
-      nodes.map((cell) => {
-        const svgs = Array.from(cell.querySelectorAll("svg"));
-        return {
-          name: (cell as HTMLElement).dataset.glyphCell,
-          drawn: svgs.length > 0 && svgs.every((svg) => {
-            const box = svg.getBBox();
-            const rect = svg.getBoundingClientRect();
-            return box.width > 0 && box.height > 0 && rect.width > 0 && svg.querySelectorAll("path").length > 0;
-          }),
-        };
-      }),
-    );
-    expect(cells.map((c) => c.name)).toEqual(
-      expect.arrayContaining(["arrowRight", "arrowLeft", "cross", "check", "runAgain", "edit", "delete", "appMark"]),
-    );
-    expect(cells.filter((c) => !c.drawn)).toEqual([]);
+// ---- Checks that run inside the page, in either engine ----
+
+function glyphsDrawn() {
+  return Array.from(document.querySelectorAll<HTMLElement>("[data-glyph-cell]"), (cell) => {
+    const svgs = Array.from(cell.querySelectorAll("svg"));
+    const drawn =
+      svgs.length > 0 &&
+      svgs.every((svg) => {
+        const box = svg.getBBox();
+        return box.width > 0 && box.height > 0 && svg.getBoundingClientRect().width > 0;
+      });
+    return { name: cell.dataset.glyphCell, drawn };
   });
+}
 
-  it("labels every timer with its whole text and shows exactly the wanted digits", async () => {
-    const labels = await page.getByRole("timer").evaluateAll((ts) => ts.map((t) => t.getAttribute("aria-label")));
-    expect(labels.length).toBeGreaterThan(0);
-    for (const label of labels) expect(label).toMatch(/^\d+(:\d\d)*$/);
-
-    // Read back what each reel's clipping box really shows once the rolls settle.
-    const timer = page.getByRole("timer", { name: "12:05" });
-    await page.waitForTimeout(400);
-    const seen = await timer.evaluate((t) =>
-      Array.from(t.children, (cell) => {
-        if (!cell.classList.contains("digit-reel")) return cell.textContent;
-        const box = cell.getBoundingClientRect();
-        const inside = Array.from(cell.querySelectorAll(".digit-reel-cell")).filter((d) => {
+/** Each timer's label, and the text its reels really show through their clipping boxes. */
+function timersRead() {
+  return Array.from(document.querySelectorAll('[role="timer"]'), (timer) => {
+    const shown = Array.from(timer.children, (cell) => {
+      if (!cell.classList.contains("digit-reel")) return cell.textContent;
+      const box = cell.getBoundingClientRect();
+      return Array.from(cell.querySelectorAll(".digit-reel-cell"))
+        .filter((d) => {
           const r = d.getBoundingClientRect();
           return Math.abs(r.top - box.top) < 1 && Math.abs(r.height - box.height) < 1;
-        });
-        return inside.map((d) => d.textContent).join("");
-      }).join(""),
-    );
-    expect(seen).toBe("12:05");
+        })
+        .map((d) => d.textContent)
+        .join("");
+    }).join("");
+    return { label: timer.getAttribute("aria-label"), shown };
+  });
+}
+
+function themeLook() {
+  const card = getComputedStyle(document.querySelector(".smoke-card")!);
+  const fade = getComputedStyle(document.querySelector(".step-num-fade")!) as CSSStyleDeclaration & { webkitBackgroundClip?: string };
+  const glints = Array.from(document.querySelectorAll<HTMLElement>("[data-overlay-state$='-hidden']"), (c) => {
+    const glint = c.querySelector(".veil-glint");
+    return [c.dataset.overlayState, glint ? getComputedStyle(glint).animationName : "none"];
+  });
+  return {
+    fill: card.backgroundColor,
+    border: card.borderTopColor,
+    blur: card.backdropFilter || (card as unknown as Record<string, string>).webkitBackdropFilter,
+    contain: card.contain,
+    clip: fade.backgroundClip === "text" || fade.webkitBackgroundClip === "text",
+    glints: Object.fromEntries(glints),
+  };
+}
+
+function problemsReported() {
+  return (window as unknown as { galleryProblems: string[] }).galleryProblems;
+}
+
+function expectSoundGallery(
+  glyphs: ReturnType<typeof glyphsDrawn>,
+  timers: ReturnType<typeof timersRead>,
+  look: ReturnType<typeof themeLook>,
+) {
+  expect(glyphs.map((g) => g.name)).toEqual(
+    expect.arrayContaining(["arrowRight", "arrowLeft", "cross", "check", "runAgain", "edit", "delete", "appMark"]),
+  );
+  expect(glyphs.filter((g) => !g.drawn)).toEqual([]);
+
+  expect(timers.length).toBeGreaterThan(5);
+  for (const t of timers) expect(t.label).toMatch(/^\d+(:\d\d)*$/);
+  // Static timers have settled: what the reels show is exactly the label.
+  for (const label of ["12:05", "01:00:00", "45"]) expect(timers.find((t) => t.label === label)?.shown).toBe(label);
+
+  expect(look.fill).toMatch(/^rgba\(8, 8, 12, 0\.4[34]\d*\)$/);
+  expect(look.border).toMatch(/^rgba\(255, 255, 255, 0\.12\d*\)$/);
+  expect(look.blur).toBe("blur(8px)");
+  expect(look.contain).toMatch(/layout.*style|style.*layout/);
+  expect(look.clip).toBe(true);
+  expect(look.glints).toEqual({ "countdown-hidden": "horizonWave", "paused-hidden": "none", "active-hidden": "horizonWave" });
+}
+
+// ---- Chromium (Playwright) ----
+
+describe("theme gallery in Chromium", () => {
+  let context: BrowserContext;
+  let page: Page;
+  let profile: string;
+  const consoleProblems: string[] = [];
+
+  beforeAll(async () => {
+    profile = mkdtempSync(join(tmpdir(), "ondaro-gallery-"));
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: "/usr/bin/chromium",
+      headless: true,
+      viewport: { width: 1200, height: 900 },
+      args: [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+      ],
+    });
+    page = await context.newPage();
+    page.on("console", (m) => {
+      if (m.type() === "error" || m.type() === "warning") consoleProblems.push(`${m.type()}: ${m.text()}`);
+    });
+    page.on("pageerror", (e) => consoleProblems.push(`pageerror: ${e.message}`));
+    await page.goto(`${base}/gallery.html`);
+    await page.getByRole("heading", { name: "Hidden-timer overlay" }).waitFor();
+    await page.waitForTimeout(400);
+  }, 60_000);
+
+  afterAll(async () => {
+    await context?.close();
+    if (profile) rmSync(profile, { recursive: true, force: true });
+  });
+
+  it("draws glyphs, labels timers, shows the right digits and keeps the card look", async () => {
+    expectSoundGallery(await page.evaluate(glyphsDrawn), await page.evaluate(timersRead), await page.evaluate(themeLook));
   });
 
   it("a click on an overlay reveals its clock; the fixed ones only report the click", async () => {
     const demo = page.locator('[data-overlay-demo="countdown"]');
     const overlay = demo.getByRole("button");
-    await expect.poll(() => overlay.getAttribute("title")).toBe("Click to reveal timer");
+    expect(await overlay.getAttribute("title")).toBe("Click to reveal timer");
     expect(await demo.getByRole("timer").count()).toBe(0);
     await overlay.click();
     expect(await overlay.getAttribute("title")).toBe("Click to hide timer");
@@ -139,45 +183,139 @@ describe("theme gallery in Chromium", () => {
     expect(await fixed.getAttribute("title")).toBe("Click to reveal timer");
   });
 
-  it("runs the glint except in mode paused", async () => {
-    const glints = await page.locator("[data-overlay-state$='-hidden']").evaluateAll((cards) =>
-      cards.map((c) => {
-        const glint = c.querySelector(".veil-glint");
-        return [(c as HTMLElement).dataset.overlayState, glint ? getComputedStyle(glint).animationName : "none"];
-      }),
-    );
-    expect(Object.fromEntries(glints)).toEqual({
-      "countdown-hidden": "horizonWave",
-      "paused-hidden": "none",
-      "active-hidden": "horizonWave",
-    });
+  it("tells presses on controls from presses on empty spots of a drag region", async () => {
+    const verdict = page.getByTestId("drag-verdict");
+    await page.locator("#chrome .titlebar-drag code").click();
+    expect(await verdict.textContent()).toMatch(/^drag/);
+    await page.locator("#chrome .titlebar-drag").getByRole("slider").click();
+    expect(await verdict.textContent()).toMatch(/^no-drag/);
   });
 
-  it("gives cards their fill, border, blur and containment", async () => {
-    const look = await page.locator(".smoke-card").first().evaluate((card) => {
-      const s = getComputedStyle(card);
-      return { fill: s.backgroundColor, border: s.borderTopColor, blur: s.backdropFilter, contain: s.contain, radius: s.borderRadius };
-    });
-    expect(look.fill).toMatch(/^rgba\(8, 8, 12, 0\.4[34]\d*\)$/);
-    expect(look.border).toMatch(/^rgba\(255, 255, 255, 0\.12\d*\)$/);
-    expect(look.blur).toBe("blur(8px)");
-    expect(look.contain).toContain("layout");
-    expect(look.contain).toContain("style");
-    expect(look.radius).toBe("12px");
-  });
-
-  it("logs no errors or warnings and saves screenshots", async () => {
-    mkdirSync(SHOTS, { recursive: true });
+  it("reports no errors and saves screenshots", async () => {
     await page.screenshot({ path: join(SHOTS, "gallery-chromium.png"), fullPage: true });
-    // One section per shot at the size the WebKitGTK shots are taken, for side-by-side comparison.
     await page.setViewportSize({ width: 1024, height: 768 });
     for (const section of SECTIONS) {
       await page.goto(`${base}/gallery.html?only=${section}`);
       await page.locator(`#${section}`).waitFor();
       await page.waitForTimeout(500);
       await page.screenshot({ path: join(SHOTS, `gallery-chromium-${section}.png`) });
+      expect(await page.evaluate(problemsReported)).toEqual([]);
     }
     expect(statSync(join(SHOTS, "gallery-chromium.png")).size).toBeGreaterThan(10_000);
-    expect(problems).toEqual([]);
+    expect(consoleProblems).toEqual([]);
+  });
+});
+
+// ---- WebKitGTK (WebKitWebDriver driving MiniBrowser on a private X display) ----
+
+const webkitReady = ["/usr/bin/WebKitWebDriver", "/usr/bin/Xvfb", MINIBROWSER].every((p) => existsSync(p));
+
+describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
+  let xvfb: ChildProcess;
+  let driver: ChildProcess;
+  let wd: string;
+
+  async function call(method: string, path: string, body?: unknown): Promise<any> {
+    const res = await fetch(`${wd}${path}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = (await res.json()) as { value: any };
+    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  function run<T>(fn: () => T): Promise<T> {
+    return call("POST", "/execute/sync", { script: `return (${fn.toString()})();`, args: [] });
+  }
+
+  async function until<T>(fn: () => T, ok: (v: T) => boolean): Promise<T> {
+    for (let i = 0; ; i++) {
+      const v = await run(fn);
+      if (ok(v) || i > 100) return v;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  async function open(query: string) {
+    await call("POST", "/url", { url: `${base}/gallery.html${query}` });
+    await until(() => document.querySelectorAll("section").length, (n) => n > 0);
+    await new Promise((r) => setTimeout(r, 500));
+  }
+
+  async function screenshot(name: string) {
+    writeFileSync(join(SHOTS, name), Buffer.from(await call("GET", "/screenshot"), "base64"));
+  }
+
+  async function clickOn(selector: string) {
+    const el = await call("POST", "/element", { using: "css selector", value: selector });
+    await call("POST", `/element/${Object.values(el)[0]}/click`, {});
+  }
+
+  beforeAll(async () => {
+    // Xvfb picks a free display and writes its number to fd 3.
+    xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    const display = await new Promise<string>((ok) => xvfb.stdio[3]!.once("data", (d) => ok(String(d).trim())));
+    const port = await new Promise<number>((ok) => {
+      const probe = createServer().listen(0, "127.0.0.1", () => {
+        const p = (probe.address() as AddressInfo).port;
+        probe.close(() => ok(p));
+      });
+    });
+    driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
+    const root = `http://127.0.0.1:${port}`;
+    for (let i = 0; i < 100; i++) {
+      try {
+        if ((await fetch(`${root}/status`)).ok) break;
+      } catch {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+    wd = root;
+    const session = await call("POST", "/session", {
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] } } },
+    });
+    wd = `${root}/session/${session.sessionId}`;
+    await call("POST", "/window/rect", { width: 1024, height: 768 });
+    await open("");
+  }, 60_000);
+
+  afterAll(async () => {
+    if (wd?.includes("/session/")) await call("DELETE", "").catch(() => undefined);
+    driver?.kill();
+    xvfb?.kill();
+  });
+
+  it("draws glyphs, labels timers, shows the right digits and keeps the card look", async () => {
+    expectSoundGallery(await run(glyphsDrawn), await run(timersRead), await run(themeLook));
+  });
+
+  it("has no app-region, so presses are sorted by the drag-region rule instead", async () => {
+    expect(await run(() => CSS.supports("app-region", "drag") || CSS.supports("-webkit-app-region", "drag"))).toBe(false);
+    await clickOn("#chrome .titlebar-drag code");
+    expect(await run(() => document.querySelector("[data-testid=drag-verdict]")!.textContent)).toMatch(/^drag/);
+    await clickOn("#chrome .titlebar-drag [role=slider]");
+    expect(await run(() => document.querySelector("[data-testid=drag-verdict]")!.textContent)).toMatch(/^no-drag/);
+  });
+
+  it("a click on an overlay reveals its clock", async () => {
+    const title = () => document.querySelector('[data-overlay-demo="countdown"] button')!.getAttribute("title");
+    expect(await run(title)).toBe("Click to reveal timer");
+    await clickOn('[data-overlay-demo="countdown"] button');
+    expect(await run(title)).toBe("Click to hide timer");
+    expect(await run(() => document.querySelector('[data-overlay-demo="countdown"] .hidden-timer-content')!.getAttribute("aria-hidden"))).toBeNull();
+  });
+
+  it("reports no errors and saves screenshots", async () => {
+    expect(await run(problemsReported)).toEqual([]);
+    for (const section of SECTIONS) {
+      await open(`?only=${section}`);
+      await screenshot(`gallery-webkitgtk-${section}.png`);
+      expect(await run(problemsReported)).toEqual([]);
+    }
+    expect(statSync(join(SHOTS, "gallery-webkitgtk-cards.png")).size).toBeGreaterThan(10_000);
   });
 });

@@ -1,0 +1,110 @@
+import { installBridge } from "./installBridge";
+import type { BridgeHostWindow, OndaroBridge } from "./types";
+
+type Listener = () => void;
+
+function fakeWindow(options: { marker?: boolean; handler?: boolean; reply?: (message: unknown) => Promise<unknown> } = {}) {
+  const { marker = true, handler = true, reply = async () => "null" } = options;
+  const posted: unknown[] = [];
+  const listeners = new Set<Listener>();
+  const document = {
+    visibilityState: "visible" as DocumentVisibilityState,
+    addEventListener: (_: string, l: Listener) => listeners.add(l),
+    removeEventListener: (_: string, l: Listener) => listeners.delete(l),
+  };
+  const target = {
+    document,
+    ...(marker ? { __ondaroShell: { platform: "linux", handler: "ondaro" } } : {}),
+    webkit: {
+      messageHandlers: handler
+        ? { ondaro: { postMessage: (message: unknown) => (posted.push(JSON.parse(message as string)), reply(message)) } }
+        : {},
+    },
+  } as unknown as BridgeHostWindow;
+  const setVisibility = (state: DocumentVisibilityState) => {
+    document.visibilityState = state;
+    listeners.forEach((l) => l());
+  };
+  return { target, posted, setVisibility, listenerCount: () => listeners.size };
+}
+
+describe("installBridge", () => {
+  it.each([
+    ["no marker", { marker: false }],
+    ["no message handler", { handler: false }],
+  ])("installs nothing outside the app (%s)", (_, options) => {
+    const { target } = fakeWindow(options);
+    expect(installBridge(target)).toBeUndefined();
+    expect(target.ondaro).toBeUndefined();
+  });
+
+  it("keeps an existing bridge and cannot be replaced", () => {
+    const { target } = fakeWindow();
+    const first = installBridge(target)!;
+    expect(first.isDesktopShell).toBe(true);
+    expect(installBridge(target)).toBe(first);
+    expect(() => {
+      (target as { ondaro?: unknown }).ondaro = {};
+    }).toThrow();
+  });
+
+  const doc = { version: 1, tasks: [] };
+  it.each<[string, (b: OndaroBridge) => Promise<unknown>, object]>([
+    ["loadData", (b) => b.loadData(), { command: "load_data", args: {} }],
+    ["saveData", (b) => b.saveData(doc), { command: "save_data", args: { data: doc } }],
+    ["getDataPath", (b) => b.getDataPath(), { command: "get_data_path", args: {} }],
+    [
+      "showNotification",
+      (b) => b.showNotification({ title: "Time to start", body: "Tea", silent: true, urgent: true }),
+      { command: "show_notification", args: { payload: { title: "Time to start", body: "Tea", silent: true, urgent: true } } },
+    ],
+    ["focusWindow", (b) => b.focusWindow(), { command: "focus_window", args: {} }],
+    [
+      "updateTray",
+      (b) => b.updateTray({ tooltip: "Ondaro — Idle", statusLabel: "Idle" }),
+      { command: "update_tray", args: { payload: { tooltip: "Ondaro — Idle", statusLabel: "Idle" } } },
+    ],
+    ["setAlwaysOnTop", (b) => b.setAlwaysOnTop(true), { command: "set_always_on_top", args: { flag: true } }],
+    ["getGlobalShortcut", (b) => b.getGlobalShortcut(), { command: "get_global_shortcut", args: {} }],
+    ["setGlobalShortcut", (b) => b.setGlobalShortcut("Alt+K"), { command: "set_global_shortcut", args: { accelerator: "Alt+K" } }],
+    ["getAutoStart", (b) => b.getAutoStart(), { command: "get_auto_start", args: {} }],
+    ["setAutoStart", (b) => b.setAutoStart(false), { command: "set_auto_start", args: { enabled: false } }],
+    ["minimizeWindow", (b) => b.minimizeWindow(), { command: "minimize_window", args: {} }],
+    ["hideToTray", (b) => b.hideToTray(), { command: "hide_window_to_tray", args: {} }],
+    ["checkForUpdate", (b) => b.checkForUpdate(), { command: "check_for_update", args: {} }],
+    ["installUpdate", (b) => b.installUpdate(), { command: "install_update", args: {} }],
+    ["startDragging", (b) => b.startDragging(), { windowOperation: "startDragging" }],
+  ])("%s posts its command with its arguments", async (_, call, expected) => {
+    const { target, posted } = fakeWindow();
+    await call(installBridge(target)!);
+    expect(posted).toEqual([expected]);
+  });
+
+  it("hands back the host's JSON result", async () => {
+    const { target } = fakeWindow({ reply: async () => JSON.stringify({ version: 1, tasks: [{ id: "a" }] }) });
+    await expect(installBridge(target)!.loadData()).resolves.toEqual({ version: 1, tasks: [{ id: "a" }] });
+  });
+
+  it.each([
+    ["an Error", new Error('save_data: missing argument "data"')],
+    ["a plain text", 'save_data: missing argument "data"'],
+  ])("rejects with the host's failure text when the host rejects with %s", async (_, reason) => {
+    const { target } = fakeWindow({ reply: () => Promise.reject(reason) });
+    await expect(installBridge(target)!.saveData(undefined)).rejects.toBe('save_data: missing argument "data"');
+  });
+
+  it("runs resume callbacks only when the view becomes visible, until removed", () => {
+    const { target, setVisibility, listenerCount } = fakeWindow();
+    const bridge = installBridge(target)!;
+    const resumed = vi.fn();
+    const remove = bridge.onSystemResume(resumed);
+    setVisibility("hidden");
+    expect(resumed).not.toHaveBeenCalled();
+    setVisibility("visible");
+    expect(resumed).toHaveBeenCalledTimes(1);
+    remove();
+    expect(listenerCount()).toBe(0);
+    setVisibility("visible");
+    expect(resumed).toHaveBeenCalledTimes(1);
+  });
+});

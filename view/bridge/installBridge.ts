@@ -1,0 +1,68 @@
+// Creates window.ondaro when the page runs inside the desktop app. Calls
+// travel as JSON text through the host's script message handler; the host
+// answers with JSON text or rejects with its failure text.
+import type { BridgeHostWindow, OndaroBridge, ScriptMessageHandler } from "./types";
+
+function failureText(reason: unknown): string {
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error) return reason.message;
+  if (reason && typeof reason === "object" && typeof (reason as { message?: unknown }).message === "string") {
+    return (reason as { message: string }).message;
+  }
+  return String(reason);
+}
+
+function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): OndaroBridge {
+  const send = async (message: object): Promise<unknown> => {
+    let reply: unknown;
+    try {
+      reply = await handler.postMessage(JSON.stringify(message));
+    } catch (reason) {
+      throw failureText(reason);
+    }
+    return typeof reply === "string" ? JSON.parse(reply) : reply;
+  };
+  const invoke = <T>(command: string, args: Record<string, unknown> = {}) => send({ command, args }) as Promise<T>;
+
+  return {
+    isDesktopShell: true,
+    loadData: () => invoke("load_data"),
+    saveData: (document) => invoke("save_data", { data: document }),
+    getDataPath: () => invoke("get_data_path"),
+    showNotification: (payload) => invoke("show_notification", { payload }),
+    focusWindow: () => invoke("focus_window"),
+    updateTray: (payload) => invoke("update_tray", { payload }),
+    setAlwaysOnTop: (flag) => invoke("set_always_on_top", { flag }),
+    onSystemResume: (callback) => {
+      const listener = () => {
+        if (target.document.visibilityState === "visible") callback();
+      };
+      target.document.addEventListener("visibilitychange", listener);
+      return () => target.document.removeEventListener("visibilitychange", listener);
+    },
+    getGlobalShortcut: () => invoke("get_global_shortcut"),
+    setGlobalShortcut: (accelerator) => invoke("set_global_shortcut", { accelerator }),
+    getAutoStart: () => invoke("get_auto_start"),
+    setAutoStart: (enabled) => invoke("set_auto_start", { enabled }),
+    minimizeWindow: () => invoke("minimize_window"),
+    hideToTray: () => invoke("hide_window_to_tray"),
+    startDragging: () => send({ windowOperation: "startDragging" }) as Promise<null>,
+    checkForUpdate: () => invoke("check_for_update"),
+    installUpdate: () => invoke("install_update"),
+  };
+}
+
+/**
+ * Installs `window.ondaro` when the host's marker and message handler are
+ * present and no bridge exists yet. Returns the bridge in force, or
+ * undefined outside the desktop app.
+ */
+export function installBridge(target: BridgeHostWindow = window as unknown as BridgeHostWindow): OndaroBridge | undefined {
+  if (target.ondaro) return target.ondaro;
+  const shell = target.__ondaroShell;
+  const handler = shell ? target.webkit?.messageHandlers?.[shell.handler] : undefined;
+  if (!handler) return undefined;
+  const bridge = Object.freeze(createBridge(handler, target));
+  Object.defineProperty(target, "ondaro", { value: bridge, enumerable: true, configurable: false, writable: false });
+  return bridge;
+}

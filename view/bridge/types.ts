@@ -1,0 +1,82 @@
+// Records that cross the command bridge between the view and the host.
+
+export interface NotificationPayload {
+  title: string;
+  body: string;
+  /** The host ignores it; notifications get the desktop's default behaviour. */
+  silent?: boolean;
+  urgent?: boolean;
+}
+
+export interface TrayStatusPayload {
+  tooltip: string;
+  statusLabel: string;
+}
+
+export interface ShortcutChangeResult {
+  ok: boolean;
+  accelerator: string;
+  error?: string;
+}
+
+export interface UpdateCheckResult {
+  available: boolean;
+  currentVersion: string;
+  version?: string;
+  notes?: string;
+  error?: string;
+}
+
+/**
+ * `window.ondaro`, present only inside the desktop app. Every member but
+ * `onSystemResume` returns a promise that rejects with the host's failure
+ * text (a string).
+ */
+export interface OndaroBridge {
+  /** Marks that the view runs inside the desktop app. */
+  readonly isDesktopShell: true;
+  loadData(): Promise<unknown>;
+  saveData(document: unknown): Promise<null>;
+  getDataPath(): Promise<string>;
+  showNotification(payload: NotificationPayload): Promise<null>;
+  focusWindow(): Promise<null>;
+  updateTray(payload: TrayStatusPayload): Promise<null>;
+  setAlwaysOnTop(flag: boolean): Promise<null>;
+  /** Runs `callback` whenever the view becomes visible again; returns its remover. */
+  onSystemResume(callback: () => void): () => void;
+  getGlobalShortcut(): Promise<string>;
+  setGlobalShortcut(accelerator: string): Promise<ShortcutChangeResult>;
+  getAutoStart(): Promise<boolean>;
+  setAutoStart(enabled: boolean): Promise<boolean>;
+  minimizeWindow(): Promise<null>;
+  hideToTray(): Promise<null>;
+  /** Moves the window with the pointer while the primary button stays down. */
+  startDragging(): Promise<null>;
+  checkForUpdate(): Promise<UpdateCheckResult>;
+  installUpdate(): Promise<null>;
+}
+
+/** What the host injects before the page loads. */
+export interface ShellMarker {
+  platform: string;
+  /** Name of the script message handler that carries the bridge. */
+  handler: string;
+}
+
+export interface ScriptMessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+/** The parts of `window` the bridge uses. */
+export interface BridgeHostWindow {
+  ondaro?: OndaroBridge;
+  __ondaroShell?: ShellMarker;
+  webkit?: { messageHandlers?: Record<string, ScriptMessageHandler | undefined> };
+  document: Pick<Document, "visibilityState" | "addEventListener" | "removeEventListener">;
+}
+
+declare global {
+  interface Window {
+    ondaro?: OndaroBridge;
+  }
+}

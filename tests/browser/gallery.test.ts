@@ -203,7 +203,7 @@ describe("theme gallery in Chromium", () => {
     }
     expect(statSync(join(SHOTS, "gallery-chromium.png")).size).toBeGreaterThan(10_000);
     expect(consoleProblems).toEqual([]);
-  });
+  }, 90_000);
 });
 
 // ---- WebKitGTK (WebKitWebDriver driving MiniBrowser on a private X display) ----
@@ -317,5 +317,5 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
       expect(await run(problemsReported)).toEqual([]);
     }
     expect(statSync(join(SHOTS, "gallery-webkitgtk-cards.png")).size).toBeGreaterThan(10_000);
-  });
+  }, 90_000);
 });

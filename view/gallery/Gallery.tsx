@@ -1,3 +1,9 @@
+// Theme gallery: every mode background, card, glyph, animation and timer
+// display in each state, for screenshots and for reference while building
+// screens. Not part of the shipped view.
+//   dev server:  npx vite -c vite.gallery.config.ts
+//   build:       npx vite build -c vite.gallery.config.ts   (→ build/gallery-dist)
+//   one section: gallery.html?only=<section id>, e.g. ?only=overlay
 import { useState, type ReactNode } from "react";
 import { AppMark, ModeBackdrop, BACKGROUND_MODES, type BackgroundMode } from "../theme";
 import {

@@ -1,0 +1,201 @@
+"""The real program on a private test desktop: window, hidden start, single
+instance, closing, tray icon and menu, notifications and the bridge. Each
+test starts and stops its own desktop. Run one with
+    ONDARO_APP=build/host/ondaro python3 app_integration_test.py AppOnDesktop.test_name
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+
+# Posts one bridge message from the page and reports the host's answer.
+BRIDGE_CALL = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(JSON.stringify(arguments[0]))
+  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
+"""
+
+
+class AppOnDesktop(unittest.TestCase):
+    def setUp(self):
+        self.desk = TestDesktop().start()
+        self.addCleanup(self.desk.stop)
+        self.launches = 0
+
+    def start_app(self, *args):
+        self.launches += 1
+        app = self.desk._spawn(f"app{self.launches}", [APP, *args])
+        self.addCleanup(self._end, app)
+        return app
+
+    def _end(self, app):
+        if app.poll() is None:
+            app.send_signal(signal.SIGTERM)
+            try:
+                app.wait(10)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                app.wait()
+
+    def wait_main_shown(self, timeout=20):
+        return poll(self.desk.main_windows, timeout=timeout, what="the main window")[0]
+
+    def wait_main_hidden(self, timeout=10):
+        poll(lambda: not self.desk.main_windows(), timeout=timeout, what="the main window to hide")
+
+    def wait_tray_icon(self):
+        return poll(self.desk.tray_icons, timeout=20, what="the tray icon")
+
+    def bridge(self, session, command, args=None):
+        message = {"command": command, "args": args if args is not None else {}}
+        return session.execute_async(BRIDGE_CALL, message)
+
+    # -- start-up -------------------------------------------------------------
+    def test_start_shows_the_centred_window_and_the_tray_icon(self):
+        app = self.start_app()
+        window = self.wait_main_shown()
+        self.wait_tray_icon()
+        self.assertEqual(self.desk.run_ok(["xdotool", "getwindowname", window]).strip(), "Ondaro")
+        self.assertEqual(self.desk.window_position(window), ((1280 - 520) // 2, (800 - 640) // 2))
+        self.assertIsNone(app.poll())
+        if SCREENSHOT_DIR:
+            time.sleep(1)  # let the page paint
+            os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+            self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "ondaro-window.png"))
+
+    def test_hidden_start_shows_only_the_tray_icon(self):
+        for args in (["--hidden"], ["--other", "--hidden"]):
+            with self.subTest(args=args):
+                app = self.start_app(*args)
+                self.wait_tray_icon()
+                time.sleep(1.5)  # the window would have been mapped by now
+                self.assertEqual(self.desk.main_windows(), [])
+                self._end(app)
+                poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
+
+    def test_arguments_that_only_resemble_hidden_show_the_window(self):
+        for args in (["--Hidden"], ["--hidden=1"]):
+            with self.subTest(args=args):
+                app = self.start_app(*args)
+                self.wait_main_shown()
+                self._end(app)
+                poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
+
+    def test_second_launch_brings_the_hidden_first_copy_forward(self):
+        first = self.start_app("--hidden")
+        self.wait_tray_icon()
+        second = subprocess.run([APP, "--hidden"], env=self.desk.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=30)
+        self.assertEqual(second.returncode, 0, second.stderr.decode())
+        window = self.wait_main_shown()
+        poll(lambda: self.desk.active_window() == window, what="the window to get the focus")
+        self.assertIsNone(first.poll())
+        self.assertEqual(len(self.desk.tray_icons()), 1)
+
+    def test_fatal_start_reports_on_the_error_stream(self):
+        env = {k: v for k, v in self.desk.env.items() if k != "DISPLAY"}
+        result = subprocess.run([APP], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("error while running Ondaro", result.stderr.decode())
+
+    # -- closing, tray --------------------------------------------------------
+    def test_alt_f4_hides_the_window_and_the_app_lives_on(self):
+        app = self.start_app()
+        window = self.wait_main_shown()
+        self.desk.run(["xdotool", "windowactivate", "--sync", window])
+        self.desk.key("alt+F4")
+        self.wait_main_hidden()
+        time.sleep(0.5)
+        self.assertIsNone(app.poll())
+        self.assertEqual(len(self.desk.tray_icons()), 1)
+        self.assertEqual(self.desk.notifications(), [])
+
+    def test_left_click_on_the_tray_icon_toggles_the_window(self):
+        self.start_app()
+        window = self.wait_main_shown()
+        self.wait_tray_icon()
+        self.desk.click(*TRAY_ICON_POINT)
+        self.wait_main_hidden()
+        self.desk.click(*TRAY_ICON_POINT)
+        self.assertEqual(self.wait_main_shown(), window)
+        poll(lambda: self.desk.active_window() == window, what="the window to get the focus")
+
+    def test_quit_from_the_tray_menu_ends_with_status_0(self):
+        app = self.start_app("--hidden")
+        self.wait_tray_icon()
+        self.desk.click(*TRAY_ICON_POINT, button=3)
+        poll(lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split(),
+             what="the tray menu")  # the hidden app's only window of its own class
+        self.desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
+        self.desk.key("Return")
+        self.assertEqual(app.wait(15), 0)
+        poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
+
+    # -- through the bridge -----------------------------------------------------
+    def test_notification_through_the_bridge_reaches_the_daemon(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        payload = {"title": "Time to start", "body": "Write the intro", "silent": True, "urgent": True}
+        self.assertEqual(self.bridge(session, "show_notification", {"payload": payload}), {"ok": None})
+        self.assertEqual(self.bridge(session, "show_notification", {"payload": {"body": "no title"}}),
+                         {"error": 'show_notification: missing argument "payload.title"'})
+        poll(lambda: ("Time to start", "Write the intro") in self.desk.notifications(), what="the notification")
+        self.assertEqual(len(self.desk.notifications()), 1)
+
+        # The hide button's hint comes once per run.
+        self.bridge(session, "hide_window_to_tray")
+        self.bridge(session, "focus_window")
+        self.bridge(session, "hide_window_to_tray")
+        hint = ("Ondaro is still running", "Minimized to the system tray. Right-click the tray icon to quit.")
+        poll(lambda: hint in self.desk.notifications(), what="the hint")
+        time.sleep(0.5)
+        self.assertEqual(self.desk.notifications().count(hint), 1)
+
+    def test_the_page_round_trips_its_document_through_the_data_file(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
+        document = {"version": 1, "tasks": [{"title": "Tea", "id": "t1"}], "activeTaskId": None, "categories": []}
+
+        self.assertEqual(self.bridge(session, "get_data_path"), {"ok": data_file})
+        self.assertEqual(self.bridge(session, "save_data", {"data": document}), {"ok": None})
+        with open(data_file, encoding="utf-8") as f:
+            written = f.read()
+        self.assertEqual(json.loads(written), document)
+        self.assertLess(written.index('"id"'), written.index('"title"'))  # members sorted
+        self.assertEqual(self.bridge(session, "load_data"), {"ok": document})
+
+        self.assertEqual(self.bridge(session, "save_data", {}), {"error": 'save_data: missing argument "data"'})
+        self.assertEqual(self.bridge(session, "no_such_command"), {"error": 'unknown command "no_such_command"'})
+        with open(data_file, encoding="utf-8") as f:
+            self.assertEqual(f.read(), written)
+
+    def test_timers_keep_their_pace_while_the_window_is_hidden(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        self.bridge(session, "hide_window_to_tray")
+        self.wait_main_hidden()
+        session.execute("""
+          window.__gaps = []; let last = performance.now();
+          setInterval(() => { const now = performance.now(); window.__gaps.push(now - last); last = now; }, 500);
+          return true;""")
+        poll(lambda: len(session.execute("return window.__gaps")) >= 20, timeout=30, what="20 ticks")
+        self.assertEqual(session.execute("return document.visibilityState"), "hidden")
+        gaps = sorted(session.execute("return window.__gaps"))
+        # A throttled hidden page runs a 500 ms interval about once a second.
+        self.assertLess(gaps[len(gaps) // 2], 700, gaps)
+
+
+if __name__ == "__main__":
+    unittest.main()

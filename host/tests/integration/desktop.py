@@ -1,0 +1,186 @@
+"""A private test desktop: Xvfb on a display it picks itself, a session bus,
+openbox, an XEmbed tray (trayer) and a notification daemon (dunst). Every
+process is started here and stopped here; nothing touches the real session."""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TRAY_ICON_POINT = (12, 12)  # the first icon in the tray strip at the top left
+
+
+def poll(check, timeout=15.0, interval=0.1, what="condition"):
+    """Calls `check` until it returns something truthy; fails after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class TestDesktop:
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="ondaro-desktop-")
+        self.processes = []
+        self.logs = []
+        self.env = {}
+        self.appdata = os.path.join(self.root, "appdata")
+
+    def _log(self, name):
+        log = open(os.path.join(self.root, name + ".log"), "wb")
+        self.logs.append(log)
+        return log
+
+    def _spawn(self, name, argv, **kwargs):
+        kwargs.setdefault("stdout", self._log(name))
+        kwargs.setdefault("stderr", subprocess.STDOUT)
+        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, env=kwargs.pop("env", self.env),
+                                   start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start(self):
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
+        # Xvfb picks a free display itself and writes its number to the pipe.
+        read_end, write_end = os.pipe()
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                             "-nolisten", "tcp", "-noreset"], env=dict(os.environ), pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise AssertionError("Xvfb did not start")
+            if select.select([read_end], [], [], 0.2)[0]:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise AssertionError("Xvfb ended before choosing a display")
+                number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+        home = os.path.join(self.root, "home")
+        runtime = os.path.join(self.root, "runtime")
+        for folder in (home, runtime, self.appdata):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": self.display,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_CONFIG_DIRS": os.path.join(self.root, "xdg-config-dirs"),
+            "XDG_RUNTIME_DIR": runtime,
+            "APPDATA": self.appdata,
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+        }
+
+        bus = self._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise AssertionError("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        self._spawn("openbox", ["openbox", "--sm-disable"])
+        self._spawn("trayer", ["trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "96",
+                               "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
+                               "--transparent", "false", "--tint", "0x202020"])
+        self._spawn("dunst", ["dunst"])
+        poll(lambda: self.run_ok(["xdotool", "search", "--class", "trayer"]), what="the tray")
+        poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
+
+    def run(self, argv, timeout=20):
+        return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+
+    def run_ok(self, argv):
+        result = self.run(argv)
+        return result.stdout.decode() if result.returncode == 0 else ""
+
+    # -- the app's window and tray icon ---------------------------------
+    def _ondaro_windows(self):
+        """Visible windows titled "Ondaro" with their sizes."""
+        found = []
+        for window in self.run_ok(["xdotool", "search", "--onlyvisible", "--name", "^Ondaro$"]).split():
+            geometry = self.run_ok(["xdotool", "getwindowgeometry", window])
+            size = geometry.split("Geometry:")[-1].strip() if "Geometry:" in geometry else ""
+            found.append((window, size))
+        return found
+
+    def main_windows(self):
+        """The app's visible main window(s): 520 x 640."""
+        return [w for w, size in self._ondaro_windows() if size == "520x640"]
+
+    def tray_icons(self):
+        """The app's icons embedded in the tray (small windows titled "Ondaro")."""
+        return [w for w, size in self._ondaro_windows() if size != "520x640"]
+
+    def window_position(self, window):
+        geometry = self.run_ok(["xdotool", "getwindowgeometry", window])
+        position = geometry.split("Position:")[1].split("(")[0].strip()
+        return tuple(int(v) for v in position.split(","))
+
+    def active_window(self):
+        return self.run_ok(["xdotool", "getactivewindow"]).strip()
+
+    def click(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", *keys])
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path])
+
+    # -- notifications ------------------------------------------------------
+    def notifications(self):
+        """(summary, body) of every notification shown so far."""
+        import json
+        self.run(["dunstctl", "close-all"])
+        raw = self.run_ok(["dunstctl", "history"])
+        if not raw:
+            return []
+        entries = json.loads(raw)["data"][0]
+        return [(e["summary"]["data"], e["body"]["data"]) for e in entries]
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+        for process in self.processes:
+            if process.stdout:
+                process.stdout.close()
+        self.processes.clear()
+        for log in self.logs:
+            log.close()
+        self.logs.clear()
+        if os.environ.get("ONDARO_KEEP_DESKTOP_LOGS"):
+            print("desktop logs kept in", self.root)
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)

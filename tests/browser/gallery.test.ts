@@ -4,12 +4,12 @@
 // overlay toggles, cards keep their look, and the page reports no errors.
 // Screenshots land in build/screenshots.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import type { Page } from "playwright-core";
+import { launchChromium, type ChromiumSession } from "./chromium";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 const ROOT = resolve(import.meta.dirname, "../..");
@@ -127,29 +127,13 @@ function expectSoundGallery(
 // ---- Chromium (Playwright) ----
 
 describe("theme gallery in Chromium", () => {
-  let context: BrowserContext;
+  let browser: ChromiumSession;
   let page: Page;
-  let profile: string;
   const consoleProblems: string[] = [];
 
   beforeAll(async () => {
-    profile = mkdtempSync(join(tmpdir(), "ondaro-gallery-"));
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: "/usr/bin/chromium",
-      headless: true,
-      viewport: { width: 1200, height: 900 },
-      args: [
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-      ],
-    });
-    page = await context.newPage();
+    browser = await launchChromium("gallery", { width: 1200, height: 900 });
+    page = await browser.context.newPage();
     page.on("console", (m) => {
       if (m.type() === "error" || m.type() === "warning") consoleProblems.push(`${m.type()}: ${m.text()}`);
     });
@@ -160,8 +144,7 @@ describe("theme gallery in Chromium", () => {
   }, 60_000);
 
   afterAll(async () => {
-    await context?.close();
-    if (profile) rmSync(profile, { recursive: true, force: true });
+    await browser?.close();
   });
 
   it("draws glyphs, labels timers, shows the right digits and keeps the card look", async () => {

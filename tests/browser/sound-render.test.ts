@@ -1,15 +1,12 @@
 // Renders the `complete` cue through the real audio engine of Chromium in an
 // OfflineAudioContext and checks what comes out.
 
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
+import { hasChromium, launchChromium, type ChromiumSession } from "./chromium";
 import { buildSoundBundle } from "./sound-bundle";
 
-const CHROMIUM = "/usr/bin/chromium";
-const hasChromium = existsSync(CHROMIUM);
 
 interface Rendered {
   sampleRate: number;
@@ -19,30 +16,14 @@ interface Rendered {
 }
 
 describe.skipIf(!hasChromium)("the complete cue in Chromium", () => {
-  let context: BrowserContext;
+  let browser: ChromiumSession;
   let page: Page;
-  let profile: string;
   let rendered: Rendered;
 
   beforeAll(async () => {
     const code = await buildSoundBundle(resolve(__dirname, "../../view/sound/index.ts"));
-    const { chromium } = await import("playwright-core");
-    profile = mkdtempSync(join(tmpdir(), "ondaro-sound-profile-"));
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: [
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-      ],
-    });
-    page = context.pages()[0] ?? (await context.newPage());
+    browser = await launchChromium("sound");
+    page = browser.context.pages()[0] ?? (await browser.context.newPage());
     await page.setContent("<!doctype html><html><head><title>sound</title></head><body></body></html>");
     await page.addScriptTag({ content: code });
     rendered = await page.evaluate(async () => {
@@ -73,8 +54,7 @@ describe.skipIf(!hasChromium)("the complete cue in Chromium", () => {
   }, 60_000);
 
   afterAll(async () => {
-    await context?.close();
-    if (profile) rmSync(profile, { recursive: true, force: true });
+    await browser?.close();
   });
 
   const at = (seconds: number) => Math.round((seconds * 1000) / rendered.windowMs);

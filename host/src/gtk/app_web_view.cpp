@@ -79,6 +79,26 @@ gboolean deliver_pending(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Start-up measurement (host/bench): with ONDARO_STARTUP_TRACE set, report
+// on the error stream when the page's first frame after loading is drawn, as
+// milliseconds since the epoch.
+void report_first_frame(GObject* view, GAsyncResult* result, gpointer) {
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+    g_printerr("ondaro-startup: first-frame %.1f\n", jsc_value_to_double(value));
+    g_object_unref(value);
+  }
+}
+
+void trace_first_frame(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(trace_first_frame), nullptr);
+  constexpr const char* script =
+      "await new Promise((resolve) => requestAnimationFrame(() => resolve()));"
+      "return performance.timeOrigin + performance.now();";
+  webkit_web_view_call_async_javascript_function(view, script, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 report_first_frame, nullptr);
+}
+
 }  // namespace
 
 AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_operation, bool automation)
@@ -113,6 +133,7 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
   GdkRGBA background{6 / 255.0, 6 / 255.0, 10 / 255.0, 1.0};
   webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  if (g_getenv("ONDARO_STARTUP_TRACE")) g_signal_connect(view_, "load-changed", G_CALLBACK(trace_first_frame), nullptr);
 }
 
 void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }

@@ -9,6 +9,11 @@ describe("createId", () => {
     expect(createId()).not.toBe(id);
   });
 
+  it("lower-cases a platform UUID given in upper case", () => {
+    const upper = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+    expect(createId({ randomUUID: () => upper, now: () => 0, random: () => 0.5 })).toBe(upper.toLowerCase());
+  });
+
   it.each([
     { random: 0.5, suffix: "i" },
     { random: 0.123456789, suffix: "4fzzzxj" },

@@ -430,15 +430,15 @@ describe("createTask", () => {
 });
 
 describe("keepGoing and completion bookkeeping", () => {
-  it("keepGoing records lastKeepGoingAt; parking and completing clear it", async () => {
+  it.each<{ name: string; act: (a: TaskActions) => unknown }>([
+    { name: "parkActiveTask", act: (a) => a.parkActiveTask() },
+    { name: "completeTask", act: (a) => a.completeTask() },
+    { name: "cancelTask", act: (a) => a.cancelTask() },
+  ])("keepGoing records lastKeepGoingAt; $name clears it", async ({ act }) => {
     const h = await ready(docWith([fixtures.active()], "t1"));
     h.actions.keepGoing();
     expect(h.state().lastKeepGoingAt).toBe(t);
-    h.actions.parkActiveTask();
-    expect(h.state().lastKeepGoingAt).toBeNull();
-    h.actions.resumeParkedTask("t1");
-    h.actions.keepGoing();
-    h.actions.completeTask();
+    act(h.actions);
     expect(h.state().lastKeepGoingAt).toBeNull();
   });
 

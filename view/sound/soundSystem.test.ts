@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CUE_NAMES } from "../../engine/cues";
 import { createSoundSystem } from "./soundSystem";
+import { buildGraph, scheduleChimeVoice } from "./audioGraph";
+import type { ChimeVoice } from "./cueTable";
 import { FakeAudioContext, FakeCompressor, FakeDelay, FakeFilter, FakeGain, FakeOscillator, type Automation } from "./fakeAudio.testkit";
 import type { KeyValueStorage } from "./soundFlag";
 
@@ -184,6 +186,30 @@ describe("chime cues", () => {
     sound.playCue("pause");
     sound.playCue("resume");
     expect(ctx().of(FakeOscillator).map((o) => o.frequency.value).filter((_, i) => i % 3 === 0)).toEqual([659.25, 493.88, 493.88, 659.25]);
+  });
+});
+
+describe("a chime voice without its optional parameters", () => {
+  it.each<{ name: string; voice: ChimeVoice; sends: number[] }>([
+    { name: "takes the defaults", voice: { freq: 500, duration: 1, gain: 0.1 }, sends: [0.35] },
+    { name: "sends nothing to the echo with reverb 0", voice: { freq: 500, duration: 1, gain: 0.1, reverb: 0 }, sends: [] },
+  ])("$name", ({ voice, sends }) => {
+    const c = new FakeAudioContext();
+    const graph = buildGraph(c.asContext());
+    scheduleChimeVoice(graph, voice, 2);
+
+    const [fund, second] = c.of(FakeOscillator);
+    expect(fund.startedAt).toBe(2); // no start offset
+    const [fundLevel, secondLevel] = [fund, second].map((o) => o.outputs[0] as FakeGain);
+    expectCalls(fundLevel.gain.calls, [["set", 0.0001, 2], ["linear", 0.1, 2.009], ["exp", 0.0001, 3]]);
+    expectCalls(secondLevel.gain.calls, [["set", 0.0001, 2], ["linear", 0.1 * 0.24 * 0.45, 2 + 0.8 * 0.009], ["exp", 0.0001, 2.52]]);
+    const filter = fundLevel.outputs[0] as FakeFilter;
+    expectCalls(filter.frequency.calls, [["set", 2400 + 2200 * 0.45, 2], ["exp", 900, 3]]);
+    const out = filter.outputs[0] as FakeGain;
+    expect(out.outputs[0]).toBe(graph.dryBus);
+    const sendGains = out.outputs.slice(1) as FakeGain[];
+    expect(sendGains.map((g) => g.gain.value)).toEqual(sends);
+    for (const g of sendGains) expect(g.outputs).toEqual([graph.wetSend]);
   });
 });
 

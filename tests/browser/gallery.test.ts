@@ -97,6 +97,120 @@ function themeLook() {
   };
 }
 
+type StyleCheck = readonly [selector: string, property: string, expected: string];
+
+const H = '[data-overlay-state="countdown-hidden"]';
+const S = '[data-overlay-state="countdown-shown"]';
+const EASE_OUT = "cubic-bezier(0, 0, 0.2, 1)";
+
+/** Computed values the theme and the timer displays must produce, in both engines. */
+const STYLE_CHECKS: readonly StyleCheck[] = [
+  [`${H} .hidden-timer`, "min-height", "120px"],
+  [`${H} .hidden-timer`, "text-align", "left"],
+  [`${H} .hidden-timer`, "cursor", "pointer"],
+  [`${H} .hidden-timer`, "outline-style", "none"],
+  [`${H} .hidden-timer-content`, "opacity", "0"],
+  [`${H} .hidden-timer-content`, "transform", "matrix(1, 0, 0, 1, 0, 4)"],
+  [`${H} .hidden-timer-content`, "pointer-events", "none"],
+  [`${H} .hidden-timer-content`, "transition-property", "opacity, transform"],
+  [`${H} .hidden-timer-content`, "transition-duration", "0.3s, 0.3s"],
+  [`${H} .hidden-timer-content`, "transition-timing-function", `${EASE_OUT}, ${EASE_OUT}`],
+  [`${H} .hidden-timer-veil`, "opacity", "1"],
+  [`${H} .hidden-timer-veil`, "transform", "none"],
+  [`${H} .hidden-timer-veil`, "flex-direction", "column"],
+  [`${H} .hidden-timer-veil`, "justify-content", "center"],
+  [`${H} .hidden-timer-veil`, "row-gap", "14px"],
+  [`${S} .hidden-timer-content`, "opacity", "1"],
+  [`${S} .hidden-timer-content`, "transform", "none"],
+  [`${S} .hidden-timer-veil`, "opacity", "0"],
+  [`${S} .hidden-timer-veil`, "transform", "matrix(1, 0, 0, 1, 0, -4)"],
+  [`${S} .hidden-timer-veil`, "pointer-events", "none"],
+  [`${S} .hidden-timer-veil`, "transition-timing-function", `${EASE_OUT}, ${EASE_OUT}`],
+  [`${H} .veil-word`, "font-size", "48px"],
+  [`${H} .veil-word`, "line-height", "48px"],
+  [`${H} .veil-word`, "font-weight", "200"],
+  [`${H} .veil-word`, "letter-spacing", "-1.68px"],
+  [`${H} .veil-word`, "color", "rgba(255, 255, 255, 0.9)"],
+  [`${H} .veil-horizon`, "width", "192px"],
+  [`${H} .veil-horizon`, "height", "2px"],
+  [`${H} .veil-horizon`, "overflow-x", "hidden"],
+  [`${H} .veil-horizon`, "background-color", "rgba(255, 255, 255, 0.15)"],
+  [`${H} .veil-glint`, "width", "80px"],
+  [`${H} .veil-glint`, "animation-duration", "3.2s"],
+  [`${H} .veil-glint`, "animation-iteration-count", "infinite"],
+  [`${H} .veil-glint`, "animation-timing-function", "cubic-bezier(0.4, 0, 0.2, 1)"],
+  [`${H} .veil-sub`, "font-size", "12px"],
+  [`${H} .veil-sub`, "color", "rgba(255, 255, 255, 0.65)"],
+  [".digit-reel", "overflow-y", "hidden"],
+  [".digit-reel", "vertical-align", "top"],
+  [".digit-reel-column", "transition-property", "transform"],
+  [".digit-reel-column", "transition-duration", "0.22s"],
+  [".digit-reel-column", "transition-timing-function", "cubic-bezier(0.22, 1, 0.36, 1)"],
+  [".timer-static-cell", "opacity", "0.65"],
+  // WebKitGTK answers only to the prefixed name.
+  ['[role="timer"]', "-webkit-user-select", "none"],
+  ['[role="timer"]', "font-variant-numeric", "tabular-nums"],
+  [".smoke-card", "border-top-left-radius", "12px"],
+  [".smoke-card", "transition-property", "background-color, border-color, transform"],
+  [".smoke-card", "transition-duration", "0.14s, 0.14s, 0.12s"],
+  [".animate-view", "animation-duration", "0.18s"],
+  [".animate-view", "animation-fill-mode", "forwards"],
+  [".animate-breathe", "animation-iteration-count", "infinite"],
+  [".step-num-fade", "background-image", "linear-gradient(rgba(255, 255, 255, 0) 0%, rgba(255, 255, 255, 0.12) 45%, rgba(255, 255, 255, 0.24) 78%, rgba(255, 255, 255, 0.03) 100%)"],
+];
+
+function stylesRead(checks: readonly StyleCheck[]) {
+  return checks.map(([selector, property]) => {
+    const el = document.querySelector(selector);
+    return el ? getComputedStyle(el).getPropertyValue(property) : "(missing)";
+  });
+}
+
+/** Sizes in em of each timer's cells, measured against the timer's font size. */
+function timerCellsInEm() {
+  return Array.from(document.querySelectorAll<HTMLElement>('[role="timer"]'), (timer) => {
+    const em = parseFloat(getComputedStyle(timer).fontSize);
+    const round = (px: number) => Math.round((px / em) * 100) / 100;
+    const reels = Array.from(timer.querySelectorAll<HTMLElement>(".digit-reel"), (r) => round(r.getBoundingClientRect().height));
+    const cells = Array.from(timer.querySelectorAll<HTMLElement>(".digit-reel-cell"), (c) => round(c.getBoundingClientRect().height));
+    const statics = Array.from(timer.querySelectorAll<HTMLElement>(".timer-static-cell"), (c) => {
+      const cs = getComputedStyle(c);
+      return [round(c.offsetHeight), round(parseFloat(cs.paddingLeft)), round(parseFloat(cs.paddingRight)), round(new DOMMatrix(cs.transform).m42)];
+    });
+    return { reels: [...new Set(reels)], cells: [...new Set(cells)], statics: [...new Set(statics.map(String))] };
+  });
+}
+
+/**
+ * Changes the cross-fade tile's mode, holds its transitions half way and at
+ * their end, and reads the two layers' opacity and stacking at each point.
+ */
+async function backgroundChangeRead() {
+  const tile = document.querySelector('[data-background="cross-fade"]')!;
+  const activeMode = () => tile.querySelector<HTMLElement>(".mode-backdrop-layer[data-active]")!.dataset.layer!;
+  const from = activeMode();
+  tile.querySelector("button")!.click();
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const to = activeMode();
+  const read = (m: string) => {
+    const cs = getComputedStyle(tile.querySelector(`[data-layer="${m}"]`)!);
+    return { opacity: Math.round(Number(cs.opacity) * 100) / 100, z: Number(cs.zIndex) };
+  };
+  const transitions = tile.getAnimations({ subtree: true });
+  const spans = transitions.map((a) => {
+    const t = a.effect!.getTiming();
+    return Number(t.duration) + Number(t.delay ?? 0);
+  });
+  for (const a of transitions) {
+    a.pause();
+    a.currentTime = 350;
+  }
+  const half = { from: read(from), to: read(to) };
+  for (const a of transitions) a.finish();
+  const end = { from: read(from), to: read(to) };
+  return { from, to, spans, half, end };
+}
+
 function problemsReported() {
   return (window as unknown as { galleryProblems: string[] }).galleryProblems;
 }
@@ -122,6 +236,12 @@ function expectSoundGallery(
   expect(look.contain).toMatch(/layout.*style|style.*layout/);
   expect(look.clip).toBe(true);
   expect(look.glints).toEqual({ "countdown-hidden": "horizonWave", "paused-hidden": "none", "active-hidden": "horizonWave" });
+}
+
+/** Every reel and reel cell 1 em high; every colon 1 em high, 0.02 em padded, raised 0.06 em. */
+function expectOneEmCells(timers: ReturnType<typeof timerCellsInEm>) {
+  expect(new Set(timers.flatMap((t) => [...t.reels, ...t.cells]))).toEqual(new Set([1]));
+  expect(new Set(timers.flatMap((t) => t.statics))).toEqual(new Set(["1,0.02,0.02,-0.06"]));
 }
 
 // ---- Chromium (Playwright) ----
@@ -164,6 +284,57 @@ describe("theme gallery in Chromium", () => {
     await fixed.click();
     expect(await page.getByTestId("fixed-clicks").textContent()).toContain("called 1 times");
     expect(await fixed.getAttribute("title")).toBe("Click to reveal timer");
+  });
+
+  it("computes the looks of the overlay, the reels and the cards", async () => {
+    const values = await page.evaluate(stylesRead, STYLE_CHECKS);
+    expect(STYLE_CHECKS.map(([sel, prop], i) => `${sel} ${prop}: ${values[i]}`)).toEqual(
+      STYLE_CHECKS.map(([sel, prop, want]) => `${sel} ${prop}: ${want}`),
+    );
+    expectOneEmCells(await page.evaluate(timerCellsInEm));
+  });
+
+  it("an interactive card deepens on hover, the veil brightens, and any enabled button shrinks while pressed", async () => {
+    const card = page.locator("#cards .smoke-card-interactive").first();
+    const look = () =>
+      card.evaluate((el) => {
+        for (const a of el.getAnimations()) a.finish();
+        const cs = getComputedStyle(el);
+        return [cs.backgroundColor, cs.borderTopColor, cs.transform];
+      });
+    await card.hover();
+    expect(await look()).toEqual(["rgba(8, 8, 12, 0.58)", "rgba(255, 255, 255, 0.24)", "none"]);
+    await page.mouse.down();
+    expect((await look())[2]).toBe("matrix(0.985, 0, 0, 0.985, 0, 0)");
+    await page.mouse.up();
+    const overlay = page.locator(`${H} .hidden-timer`);
+    await overlay.hover();
+    expect(
+      await overlay.evaluate((el) =>
+        [".veil-word", ".veil-sub"].map((sel) => {
+          const part = el.querySelector(sel)!;
+          for (const a of part.getAnimations()) a.finish();
+          return getComputedStyle(part).color;
+        }),
+      ),
+    ).toEqual(["rgb(255, 255, 255)", "rgba(255, 255, 255, 0.9)"]);
+    const disabled = page.locator("#cards .pill-primary[disabled]");
+    await disabled.hover();
+    await page.mouse.down();
+    expect(await disabled.evaluate((el) => getComputedStyle(el).transform)).toBe("none");
+    await page.mouse.up();
+  });
+
+  it("fades a new background in over the old one for 700 ms without dipping through the page colour", async () => {
+    const change = await page.evaluate(backgroundChangeRead);
+    expect(change.to).not.toBe(change.from);
+    expect(change.spans.length).toBeGreaterThan(0);
+    for (const span of change.spans) expect(span).toBe(700);
+    expect(change.half.from.opacity).toBe(1);
+    expect(change.half.to.opacity).toBeGreaterThan(0.3);
+    expect(change.half.to.opacity).toBeLessThan(1);
+    expect(change.half.to.z).toBeGreaterThan(change.half.from.z);
+    expect(change.end).toEqual({ from: { opacity: 0, z: change.half.from.z }, to: { opacity: 1, z: change.half.to.z } });
   });
 
   it("tells presses on controls from presses on empty spots of a drag region", async () => {
@@ -209,8 +380,8 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
     return json.value;
   }
 
-  function run<T>(fn: () => T): Promise<T> {
-    return call("POST", "/execute/sync", { script: `return (${fn.toString()})();`, args: [] });
+  function run<T, A extends unknown[] = []>(fn: (...args: A) => T, ...args: A): Promise<Awaited<T>> {
+    return call("POST", "/execute/sync", { script: `return (${fn.toString()}).apply(null, arguments);`, args });
   }
 
   async function until<T>(fn: () => T, ok: (v: T) => boolean): Promise<T> {
@@ -274,6 +445,22 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
 
   it("draws glyphs, labels timers, shows the right digits and keeps the card look", async () => {
     expectSoundGallery(await run(glyphsDrawn), await run(timersRead), await run(themeLook));
+  });
+
+  it("computes the looks of the overlay, the reels and the cards", async () => {
+    const values = await run(stylesRead, STYLE_CHECKS);
+    expect(STYLE_CHECKS.map(([sel, prop], i) => `${sel} ${prop}: ${values[i]}`)).toEqual(
+      STYLE_CHECKS.map(([sel, prop, want]) => `${sel} ${prop}: ${want}`),
+    );
+    expectOneEmCells(await run(timerCellsInEm));
+  });
+
+  it("fades a new background in over the old one for 700 ms", async () => {
+    const change = await run(backgroundChangeRead);
+    expect(change.half.from.opacity).toBe(1);
+    expect(change.half.to.z).toBeGreaterThan(change.half.from.z);
+    expect(change.end.to.opacity).toBe(1);
+    expect(change.end.from.opacity).toBe(0);
   });
 
   it("has no app-region, so presses are sorted by the drag-region rule instead", async () => {

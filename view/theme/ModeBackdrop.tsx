@@ -3,7 +3,7 @@ import { BACKGROUND_MODES, modeBackgroundImage, type BackgroundMode } from "./ba
 
 // Gradients do not interpolate as a CSS background transition (the engines
 // switch them at once), so every mode keeps its own layer and a change of mode
-// cross-fades their opacity over the 700 ms background transition.
+// fades the new one in over the old during the 700 ms background transition.
 const IMAGES = Object.fromEntries(BACKGROUND_MODES.map((m) => [m, modeBackgroundImage(m)])) as Record<BackgroundMode, string>;
 
 export interface ModeBackdropProps {
@@ -24,7 +24,8 @@ export const ModeBackdrop = memo(function ModeBackdrop({ mode, contained = false
           key={m}
           className="mode-backdrop-layer"
           data-layer={m}
-          style={{ backgroundImage: IMAGES[m], opacity: m === mode ? 1 : 0 }}
+          data-active={m === mode || undefined}
+          style={{ backgroundImage: IMAGES[m] }}
         />
       ))}
     </div>

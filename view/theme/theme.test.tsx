@@ -75,6 +75,17 @@ describe("animations", () => {
     expect(rule?.[1]).toBe(animation);
     expect(keyframes.map((k) => k.name)).toContain(animation.split(" ")[0]);
   });
+
+  it.each([
+    ["fadeIn", /from\s*\{\s*opacity:\s*0;\s*transform:\s*translateY\(5px\);/],
+    ["stepForwardIn", /from\s*\{\s*opacity:\s*0;\s*transform:\s*translateX\(14px\);/],
+    ["stepBackIn", /from\s*\{\s*opacity:\s*0;\s*transform:\s*translateX\(-14px\);/],
+    ["stepNumIn", /from\s*\{\s*opacity:\s*0;\s*transform:\s*translateY\(14px\);/],
+    ["calmBreathe", /0%,\s*100%\s*\{\s*opacity:\s*1;\s*\}\s*50%\s*\{\s*opacity:\s*0\.35;/],
+    ["horizonWave", /from\s*\{\s*transform:\s*translateX\(-100%\);\s*\}\s*to\s*\{\s*transform:\s*translateX\(260%\);/],
+  ])("%s starts from the right place", (name, frames) => {
+    expect(keyframes.find((k) => k.name === name)?.body).toMatch(frames);
+  });
 });
 
 describe("mode backgrounds", () => {
@@ -85,32 +96,57 @@ describe("mode backgrounds", () => {
     expect(image).toMatch(/linear-gradient\(to bottom, #06060A 0%,/);
   });
 
-  it("cross-fades by keeping one layer per mode and switching their opacity", () => {
+  it("writes the layers as CSS gradients: ellipse size, centre, then the stops", () => {
+    expect(modeBackgroundImage("paused")).toBe(
+      "radial-gradient(110% 70% at 50% 80%, rgba(110, 126, 168, 0.45) 0%, transparent 72%), " +
+        "linear-gradient(to bottom, #06060A 0%, #0B0D14 35%, #1A2030 78%, #252D40 100%)",
+    );
+  });
+
+  it("keeps one layer per mode and marks only the current one active", () => {
     const { container, rerender } = render(<ModeBackdrop mode="prepare" />);
     const layers = Array.from(container.querySelectorAll<HTMLElement>(".mode-backdrop-layer"));
-    const visible = () => layers.filter((l) => l.style.opacity === "1").map((l) => l.dataset.layer);
-    expect(visible()).toEqual(["prepare"]);
+    const active = () => layers.filter((l) => l.hasAttribute("data-active")).map((l) => l.dataset.layer);
+    expect(active()).toEqual(["prepare"]);
 
     rerender(<ModeBackdrop mode="focus" />);
     // Same nodes, or the opacity transition would have nothing to run on.
     expect(Array.from(container.querySelectorAll(".mode-backdrop-layer"))).toEqual(layers);
-    expect(visible()).toEqual(["focus"]);
-    expect(layers.find((l) => l.dataset.layer === "prepare")!.style.opacity).toBe("0");
+    expect(active()).toEqual(["focus"]);
   });
 });
 
 describe("glyphs", () => {
-  it.each(GLYPH_NAMES)("%s is a decorative round-capped line icon in the text colour", (name) => {
-    const { container } = render(<Glyph name={name} size={20} />);
+  it("covers every glyph of the icon set", () => {
+    expect([...GLYPH_NAMES].sort()).toEqual(["arrowLeft", "arrowRight", "check", "cross", "delete", "edit", "runAgain"]);
+  });
+
+  it.each([
+    { name: "arrowRight", size: 16, stroke: 2.8, paths: 2 },
+    { name: "arrowLeft", size: 14, stroke: 2.8, paths: 2 },
+    { name: "cross", size: 14, stroke: 2.8, paths: 2 },
+    { name: "check", size: 16, stroke: 2.8, paths: 1 },
+    { name: "runAgain", size: 14, stroke: 1.7, paths: 2 },
+    { name: "edit", size: 14, stroke: 1.7, paths: 2 },
+    { name: "delete", size: 14, stroke: 1.7, paths: 3 },
+  ] as const)("$name is a decorative round-capped line icon, $size px, stroke $stroke", ({ name, size, stroke, paths }) => {
+    const { container } = render(<Glyph name={name} />);
     const svg = container.querySelector("svg")!;
     expect(svg.getAttribute("aria-hidden")).toBe("true");
     expect(svg.getAttribute("viewBox")).toBe("0 0 24 24");
-    expect(svg.getAttribute("width")).toBe("20");
+    expect(svg.getAttribute("width")).toBe(String(size));
+    expect(svg.getAttribute("height")).toBe(String(size));
+    expect(svg.getAttribute("stroke-width")).toBe(String(stroke));
     expect(svg.getAttribute("fill")).toBe("none");
     expect(svg.getAttribute("stroke")).toBe("currentColor");
     expect(svg.getAttribute("stroke-linecap")).toBe("round");
     expect(svg.getAttribute("stroke-linejoin")).toBe("round");
-    expect(svg.querySelectorAll("path").length).toBeGreaterThan(0);
+    expect(svg.querySelectorAll("path")).toHaveLength(paths);
+  });
+
+  it("draws at a size the caller asks for", () => {
+    const { container } = render(<Glyph name="cross" size={10} />);
+    expect(container.querySelector("svg")!.getAttribute("width")).toBe("10");
   });
 
   it("the application mark is three filled shapes without stroke", () => {
@@ -118,6 +154,7 @@ describe("glyphs", () => {
     const svg = container.querySelector("svg")!;
     expect(svg.getAttribute("viewBox")).toBe("0 0 100 100");
     expect(svg.getAttribute("fill")).toBe("currentColor");
+    expect(svg.getAttribute("stroke")).toBe("none");
     expect(svg.getAttribute("width")).toBe("18");
     expect(svg.querySelectorAll("path")).toHaveLength(3);
   });

@@ -209,15 +209,13 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
 }
 
 gboolean AppWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer self) {
-  auto* app_view = static_cast<AppWebView*>(self);
+                                      gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const bool allowed = uri && (is_own_page_uri(uri) || (app_view->automation_ && g_strcmp0(uri, "about:blank") == 0));
-      if (allowed) webkit_policy_decision_use(decision);
+      if (uri && is_own_page_uri(uri)) webkit_policy_decision_use(decision);
       else webkit_policy_decision_ignore(decision);
       return TRUE;
     }

@@ -50,7 +50,6 @@ GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show
 
   gtk_container_add(GTK_CONTAINER(window), content);
   gtk_widget_show(content);
-  gtk_widget_realize(widget);
   if (show) gtk_window_present(window);
   return window;
 }

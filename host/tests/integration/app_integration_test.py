@@ -181,6 +181,29 @@ class AppOnDesktop(unittest.TestCase):
         with open(data_file, encoding="utf-8") as f:
             self.assertEqual(f.read(), written)
 
+    def test_start_dragging_moves_the_window_with_the_pointer(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        window = self.wait_main_shown()
+        x, y = self.desk.window_position(window)
+        self.desk.run(["xdotool", "mousemove", str(x + 200), str(y + 300), "mousedown", "1"])
+        self.assertEqual(session.execute_async(BRIDGE_CALL, {"windowOperation": "startDragging"}), {"ok": None})
+        for step in range(1, 11):
+            self.desk.run(["xdotool", "mousemove", str(x + 200 + 12 * step), str(y + 300 + 6 * step)])
+        self.desk.run(["xdotool", "mouseup", "1"])
+        poll(lambda: self.desk.window_position(window) == (x + 120, y + 60), timeout=5,
+             what=f"the window to move from {(x, y)}, now at {self.desk.window_position(window)}")
+
+    def test_navigation_elsewhere_and_new_windows_are_refused(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        self.assertIsNone(session.execute("return window.open('ondaro://app/index.html')"))
+        session.execute("location.href = 'http://127.0.0.1:9/elsewhere.html'; return true")
+        time.sleep(1)
+        self.assertEqual(session.url(), "ondaro://app/index.html")
+        self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": False})
+        self.assertEqual(len(self.desk.main_windows()), 1)
+
     def test_timers_keep_their_pace_while_the_window_is_hidden(self):
         session = WebDriverSession(self.desk, APP)
         self.addCleanup(session.close)

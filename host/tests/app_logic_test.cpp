@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 
 #include "app/start_options.h"
@@ -16,6 +18,11 @@ struct ArgsCase {
   std::vector<std::string_view> args;
   bool hidden;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+  *os << "args:";
+  for (auto a : c.args) *os << " '" << a << "'";
+}
 
 class HiddenStart : public ::testing::TestWithParam<ArgsCase> {};
 
@@ -39,6 +46,8 @@ struct ToggleCase {
   bool minimized;
   std::vector<std::string> calls;
 };
+
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << "visible=" << c.visible << " minimized=" << c.minimized; }
 
 class Toggle : public ::testing::TestWithParam<ToggleCase> {};
 
@@ -91,6 +100,8 @@ struct AcceleratorCase {
   const char* document;
   const char* accelerator;
 };
+
+void PrintTo(const AcceleratorCase& c, std::ostream* os) { *os << c.document; }
 
 class StartupAccelerator : public ::testing::TestWithParam<AcceleratorCase> {};
 

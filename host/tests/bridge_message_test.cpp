@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace ondaro::bridge {
 namespace {
 
@@ -33,6 +35,8 @@ struct Rejected {
   std::string text;
   std::string error;
 };
+
+void PrintTo(const Rejected& c, std::ostream* os) { *os << c.error; }
 
 class RejectedMessages : public ::testing::TestWithParam<Rejected> {};
 

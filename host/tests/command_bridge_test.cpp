@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fakes.h"
 #include "temp_folder.h"
 
@@ -45,6 +47,8 @@ struct BadCall {
   std::string args;
   std::string error;
 };
+
+void PrintTo(const BadCall& c, std::ostream* os) { *os << c.command << " " << c.args; }
 
 class ArgumentChecks : public CommandBridgeTest, public ::testing::WithParamInterface<BadCall> {};
 

@@ -150,6 +150,9 @@ void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const std::string mime(asset->mime);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Headers given here replace the content type set above, and with nosniff
+  // a style sheet without its type is dropped.
+  soup_message_headers_set_content_type(headers, mime.c_str(), nullptr);
   soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers

@@ -181,6 +181,18 @@ class AppOnDesktop(unittest.TestCase):
         with open(data_file, encoding="utf-8") as f:
             self.assertEqual(f.read(), written)
 
+    def test_the_embedded_view_loads_with_its_style_sheet_applied(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        # A style sheet served without its type is kept in the page but parsed empty.
+        sheets = session.execute("return [...document.styleSheets].map((s) => s.cssRules.length)")
+        self.assertTrue(sheets and all(n > 0 for n in sheets), f"style sheets and their rule counts: {sheets}")
+        look = session.execute(
+            "const s = getComputedStyle(document.body); return [s.color, s.backgroundColor, s.marginTop]")
+        self.assertEqual(look, ["rgb(255, 255, 255)", "rgb(6, 6, 10)", "0px"])
+        self.assertEqual(session.execute("return document.querySelector('[data-testid=placeholder]')?.textContent"),
+                         "Ondaro")
+
     def test_start_dragging_moves_the_window_with_the_pointer(self):
         session = WebDriverSession(self.desk, APP)
         self.addCleanup(session.close)

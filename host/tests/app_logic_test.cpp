@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/start_options.h"
+#include "app/tray_click.h"
 #include "app/tray_menu.h"
 #include "app/window_routines.h"
 #include "fakes.h"
@@ -63,6 +64,52 @@ const std::vector<std::string> kShow{"unminimize", "show", "focus"};
 INSTANTIATE_TEST_SUITE_P(WindowStates, Toggle,
                          ::testing::Values(ToggleCase{true, false, {"hide"}}, ToggleCase{false, false, kShow},
                                            ToggleCase{true, true, kShow}, ToggleCase{false, true, kShow}));
+
+// One sequence of button events on the tray icon: (button, pressed?, over the
+// icon at the release) and whether each release toggles the window.
+struct ClickStep {
+  unsigned button;
+  bool press;
+  bool over_icon;
+};
+
+struct ClickCase {
+  const char* name;
+  std::vector<ClickStep> steps;
+  std::vector<bool> toggles;  // one per release, in order
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class TrayClicks : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(TrayClicks, ToggleOnlyOnALeftReleaseOverTheIcon) {
+  TrayClick click;
+  std::vector<bool> toggles;
+  for (const auto& step : GetParam().steps) {
+    if (step.press) click.press(step.button);
+    else toggles.push_back(click.release(step.button, step.over_icon));
+  }
+  EXPECT_EQ(toggles, GetParam().toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ButtonEvents, TrayClicks,
+    ::testing::Values(ClickCase{"left click", {{1, true, true}, {1, false, true}}, {true}},
+                      ClickCase{"left press alone", {{1, true, true}}, {}},
+                      ClickCase{"left press dragged off the icon", {{1, true, true}, {1, false, false}}, {false}},
+                      ClickCase{"release without a press on the icon", {{1, false, true}}, {false}},
+                      ClickCase{"right click", {{3, true, true}, {3, false, true}}, {false}},
+                      ClickCase{"middle click", {{2, true, true}, {2, false, true}}, {false}},
+                      ClickCase{"right release during a left press",
+                                {{1, true, true}, {3, false, true}, {1, false, true}},
+                                {false, true}},
+                      ClickCase{"two clicks in a row",
+                                {{1, true, true}, {1, false, true}, {1, true, true}, {1, false, true}},
+                                {true, true}},
+                      ClickCase{"a second release after one press",
+                                {{1, true, true}, {1, false, true}, {1, false, true}},
+                                {true, false}}));
 
 TEST(TrayMenu, FourRowsWithOnlyTheStatusVarying) {
   auto rows = tray_menu_rows("Starts in 4m \u00b7 Tea");

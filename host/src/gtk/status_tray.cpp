@@ -29,7 +29,10 @@ bool StatusTray::create(const std::string& tooltip, const std::string& status_la
   if (!icon_) return false;
   gtk_status_icon_set_name(icon_, "main-tray");
   gtk_status_icon_set_title(icon_, "Ondaro");
-  g_signal_connect(icon_, "activate", G_CALLBACK(on_activate), this);
+  // The icon's own "activate" fires on the press; the click is handled here
+  // on the release instead.
+  g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button_release), this);
   g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
   g_signal_connect(icon_, "size-changed", G_CALLBACK(on_size_changed), this);
   set_tooltip(tooltip);
@@ -77,9 +80,21 @@ void StatusTray::rebuild_menu(const std::string& status_label) {
   menu_ = menu;
 }
 
-void StatusTray::on_activate(GtkStatusIcon*, gpointer self) {
+gboolean StatusTray::on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+  if (event->button != TrayClick::kLeftButton) return FALSE;  // the right button opens the menu
+  if (event->type == GDK_BUTTON_PRESS) static_cast<StatusTray*>(self)->click_.press(event->button);
+  return TRUE;
+}
+
+gboolean StatusTray::on_button_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer self) {
   auto* tray = static_cast<StatusTray*>(self);
+  GdkRectangle area{};
+  const bool over_icon = gtk_status_icon_get_geometry(icon, nullptr, &area, nullptr) && event->x_root >= area.x &&
+                         event->x_root < area.x + area.width && event->y_root >= area.y &&
+                         event->y_root < area.y + area.height;
+  if (!tray->click_.release(event->button, over_icon)) return FALSE;
   if (tray->actions_.toggle) tray->actions_.toggle();
+  return TRUE;
 }
 
 void StatusTray::on_popup(GtkStatusIcon* icon, guint button, guint time, gpointer self) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/tray_click.h"
 #include "platform/tray_icon.h"
 
 namespace ondaro::gtk {
@@ -13,7 +14,7 @@ namespace ondaro::gtk {
 class StatusTray : public TrayIcon {
  public:
   struct Actions {
-    std::function<void()> toggle;  // left click
+    std::function<void()> toggle;  // left click, on the release
     std::function<void()> open;    // menu row "open"
     std::function<void()> quit;    // menu row "quit"
   };
@@ -34,13 +35,15 @@ class StatusTray : public TrayIcon {
   void rebuild_menu(const std::string& status_label) override;
 
  private:
-  static void on_activate(GtkStatusIcon*, gpointer self);
+  static gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+  static gboolean on_button_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
   static void on_popup(GtkStatusIcon*, guint button, guint time, gpointer self);
   static gboolean on_size_changed(GtkStatusIcon*, gint size, gpointer self);
 
   Actions actions_;
   GtkStatusIcon* icon_ = nullptr;
   GtkWidget* menu_ = nullptr;
+  TrayClick click_;
 };
 
 }  // namespace ondaro::gtk

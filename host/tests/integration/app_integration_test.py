@@ -125,6 +125,11 @@ class AppOnDesktop(unittest.TestCase):
         self.start_app()
         window = self.wait_main_shown()
         self.wait_tray_icon()
+        # A press dragged off the icon is no click: had it toggled (on the
+        # press), the click below would show the window again.
+        x, y = TRAY_ICON_POINT
+        self.desk.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1",
+                       "mousemove", str(x + 300), str(y + 300), "mouseup", "1"])
         self.desk.click(*TRAY_ICON_POINT)
         self.wait_main_hidden()
         self.desk.click(*TRAY_ICON_POINT)

@@ -4,7 +4,7 @@
 
 #include <memory>
 #include <string_view>
-#include <thread>
+#include <system_error>
 
 #include "app/page_origin.h"
 #include "assets/embedded_assets.h"
@@ -205,10 +205,16 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
   // Waits on the network: answer from a worker, deliver on the main loop.
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
-  std::thread([this, pending, call = std::move(call)] {
-    pending->outcome = bridge_.dispatch(call.command, call.args);
-    g_idle_add(deliver_pending, pending);
-  }).detach();
+  const std::string command = call.command;
+  try {
+    workers_.run([this, pending, call = std::move(call)] {
+      pending->outcome = bridge_.dispatch(call.command, call.args);
+      g_idle_add(deliver_pending, pending);
+    });
+  } catch (const std::system_error& error) {
+    pending->outcome = bridge::CommandOutcome::failure(command + ": " + error.what());
+    deliver_pending(pending);
+  }
 }
 
 gboolean AppWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/command_bridge.h"
+#include "bridge/worker_threads.h"
 
 namespace ondaro::gtk {
 
@@ -37,6 +38,8 @@ class AppWebView {
   bool automation_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Destroyed first: waits for update commands still using the bridge.
+  bridge::WorkerThreads workers_;
 };
 
 }  // namespace ondaro::gtk

@@ -183,6 +183,15 @@ class AppOnDesktop(unittest.TestCase):
 
         self.assertEqual(self.bridge(session, "save_data", {}), {"error": 'save_data: missing argument "data"'})
         self.assertEqual(self.bridge(session, "no_such_command"), {"error": 'unknown command "no_such_command"'})
+        # The update commands are answered from a worker thread; the member
+        # order is read in the page, as WebDriver's own encoding reorders it.
+        keys = session.execute_async("""
+          const done = arguments[arguments.length - 1];
+          window.webkit.messageHandlers[window.__ondaroShell.handler]
+            .postMessage(JSON.stringify({ command: "check_for_update", args: {} }))
+            .then((reply) => done(Object.keys(JSON.parse(reply))), (error) => done(error.message));""")
+        self.assertEqual(keys[:2], ["available", "currentVersion"])
+        self.assertEqual(self.bridge(session, "check_for_update")["ok"]["currentVersion"], "0.1.0")
         with open(data_file, encoding="utf-8") as f:
             self.assertEqual(f.read(), written)
 

@@ -93,6 +93,16 @@ describe("installBridge", () => {
     await expect(installBridge(target)!.saveData(undefined)).rejects.toBe('save_data: missing argument "data"');
   });
 
+  it.each<[string, () => Promise<unknown>, unknown]>([
+    ["the document cannot be written as JSON", async () => "null", { version: 1, tasks: [], big: 1n }],
+    ["the host's reply is not JSON", async () => "{not json", { version: 1, tasks: [] }],
+  ])("rejects with a text when %s", async (_, reply, document) => {
+    const { target } = fakeWindow({ reply });
+    const failure = await installBridge(target)!.saveData(document).catch((reason: unknown) => reason);
+    expect(typeof failure).toBe("string");
+    expect(failure).not.toBe("");
+  });
+
   it("runs resume callbacks only when the view becomes visible, until removed", () => {
     const { target, setVisibility, listenerCount } = fakeWindow();
     const bridge = installBridge(target)!;

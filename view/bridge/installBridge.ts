@@ -13,14 +13,15 @@ function failureText(reason: unknown): string {
 }
 
 function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): OndaroBridge {
+  // Every failure, also a document that cannot be written as JSON or a reply
+  // that cannot be read, reaches the caller as a text.
   const send = async (message: object): Promise<unknown> => {
-    let reply: unknown;
     try {
-      reply = await handler.postMessage(JSON.stringify(message));
+      const reply = await handler.postMessage(JSON.stringify(message));
+      return typeof reply === "string" ? JSON.parse(reply) : reply;
     } catch (reason) {
       throw failureText(reason);
     }
-    return typeof reply === "string" ? JSON.parse(reply) : reply;
   };
   const invoke = <T>(command: string, args: Record<string, unknown> = {}) => send({ command, args }) as Promise<T>;
 

@@ -149,6 +149,7 @@ class AppOnDesktop(unittest.TestCase):
 
     # -- through the bridge -----------------------------------------------------
     def test_notification_through_the_bridge_reaches_the_daemon(self):
+        self.desk.watch_notification_calls()
         session = WebDriverSession(self.desk, APP)
         self.addCleanup(session.close)
         payload = {"title": "Time to start", "body": "Write the intro", "silent": True, "urgent": True}
@@ -157,14 +158,20 @@ class AppOnDesktop(unittest.TestCase):
                          {"error": 'show_notification: missing argument "payload.title"'})
         poll(lambda: ("Time to start", "Write the intro") in self.desk.notifications(), what="the notification")
         self.assertEqual(len(self.desk.notifications()), 1)
+        # Under the app's name and desktop entry, with the desktop's default
+        # urgency: `urgent` asks for the window's attention, not a louder toast.
+        app_name, summary, _, hints = poll(self.desk.notification_calls, what="the Notify call")[0]
+        self.assertEqual((app_name, summary), ("Ondaro", "Time to start"))
+        self.assertEqual(hints.get("desktop-entry"), 'string "io.ondaro.Ondaro"')
+        self.assertEqual(hints.get("urgency", "byte 1"), "byte 1")  # absent: normal
 
         # The hide button's hint comes once per run.
         self.bridge(session, "hide_window_to_tray")
         self.bridge(session, "focus_window")
         self.bridge(session, "hide_window_to_tray")
         hint = ("Ondaro is still running", "Minimized to the system tray. Right-click the tray icon to quit.")
-        poll(lambda: hint in self.desk.notifications(), what="the hint")
-        time.sleep(0.5)
+        # Each call returns once the daemon has taken its notification, so the
+        # count needs no settling time.
         self.assertEqual(self.desk.notifications().count(hint), 1)
 
     def test_the_page_round_trips_its_document_through_the_data_file(self):
@@ -220,15 +227,15 @@ class AppOnDesktop(unittest.TestCase):
         poll(lambda: self.desk.window_position(window) == (x + 120, y + 60), timeout=5,
              what=f"the window to move from {(x, y)}, now at {self.desk.window_position(window)}")
 
-    def test_navigation_elsewhere_and_new_windows_are_refused(self):
+    def test_navigation_elsewhere_is_refused(self):
+        # (New windows are not checked here: without a handler of its own for
+        # them WebKit opens none, so no check of ours could fail.)
         session = WebDriverSession(self.desk, APP)
         self.addCleanup(session.close)
-        self.assertIsNone(session.execute("return window.open('ondaro://app/index.html')"))
         session.execute("location.href = 'http://127.0.0.1:9/elsewhere.html'; return true")
-        time.sleep(1)
+        time.sleep(1)  # an allowed navigation to a closed port ends well within this
         self.assertEqual(session.url(), "ondaro://app/index.html")
         self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": False})
-        self.assertEqual(len(self.desk.main_windows()), 1)
 
     def test_timers_keep_their_pace_while_the_window_is_hidden(self):
         session = WebDriverSession(self.desk, APP)

@@ -160,6 +160,29 @@ class TestDesktop:
         entries = json.loads(raw)["data"][0]
         return [(e["summary"]["data"], e["body"]["data"]) for e in entries]
 
+    def watch_notification_calls(self):
+        """Starts recording every Notify call on the session bus, hints included
+        (the daemon's history keeps no hints)."""
+        self._notify_log = os.path.join(self.root, "notify-calls.log")
+        self._spawn("notify-calls", ["dbus-monitor", "--session",
+                                     "interface='org.freedesktop.Notifications',member='Notify'"])
+        poll(lambda: os.path.getsize(self._notify_log) > 0, what="the bus monitor")
+
+    def notification_calls(self):
+        """(app name, summary, body, {hint: value text}) of every Notify call so far."""
+        with open(self._notify_log, encoding="utf-8") as f:
+            blocks = f.read().split("method call ")[1:]
+        calls = []
+        for block in blocks:
+            lines = [line.strip() for line in block.splitlines()[1:]]
+            strings = [line[len('string "'):-1] for line in lines if line.startswith('string "')]
+            hints = {}
+            for i, line in enumerate(lines):
+                if line == "dict entry(" and i + 2 < len(lines):
+                    hints[lines[i + 1][len('string "'):-1]] = lines[i + 2].split(None, 1)[1].strip()
+            calls.append((strings[0], strings[2], strings[3], hints))
+        return calls
+
     def stop(self):
         for process in reversed(self.processes):
             if process.poll() is None:

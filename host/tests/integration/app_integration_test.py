@@ -79,8 +79,9 @@ class AppOnDesktop(unittest.TestCase):
             with self.subTest(args=args):
                 app = self.start_app(*args)
                 self.wait_tray_icon()
-                time.sleep(1.5)  # the window would have been mapped by now
-                self.assertEqual(self.desk.main_windows(), [])
+                # The window is made before the tray icon: once the icon is
+                # there, a shown window would exist on the X server already.
+                self.assertEqual(self.desk.main_windows(only_visible=False), [])
                 self._end(app)
                 poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
 
@@ -88,6 +89,8 @@ class AppOnDesktop(unittest.TestCase):
         for args in (["--Hidden"], ["--hidden=1"]):
             with self.subTest(args=args):
                 app = self.start_app(*args)
+                self.wait_tray_icon()
+                self.assertEqual(len(self.desk.main_windows(only_visible=False)), 1)
                 self.wait_main_shown()
                 self._end(app)
                 poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")

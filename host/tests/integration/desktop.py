@@ -115,18 +115,20 @@ class TestDesktop:
         return result.stdout.decode() if result.returncode == 0 else ""
 
     # -- the app's window and tray icon ---------------------------------
-    def _ondaro_windows(self):
-        """Visible windows titled "Ondaro" with their sizes."""
+    def _ondaro_windows(self, only_visible=True):
+        """Windows titled "Ondaro" with their sizes: the visible ones, or every
+        one the X server knows, mapped or not."""
         found = []
-        for window in self.run_ok(["xdotool", "search", "--onlyvisible", "--name", "^Ondaro$"]).split():
+        visible = ["--onlyvisible"] if only_visible else []
+        for window in self.run_ok(["xdotool", "search", *visible, "--name", "^Ondaro$"]).split():
             geometry = self.run_ok(["xdotool", "getwindowgeometry", window])
             size = geometry.split("Geometry:")[-1].strip() if "Geometry:" in geometry else ""
             found.append((window, size))
         return found
 
-    def main_windows(self):
-        """The app's visible main window(s): 520 x 640."""
-        return [w for w, size in self._ondaro_windows() if size == "520x640"]
+    def main_windows(self, only_visible=True):
+        """The app's main window(s), 520 x 640: the visible ones, or all."""
+        return [w for w, size in self._ondaro_windows(only_visible) if size == "520x640"]
 
     def tray_icons(self):
         """The app's icons embedded in the tray (small windows titled "Ondaro")."""

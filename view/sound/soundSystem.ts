@@ -69,15 +69,15 @@ export function createSoundSystem(options: SoundSystemOptions): SoundSystem {
   function playCue(name: CueName | string): void {
     if (!flag.get()) return;
     if (!Object.prototype.hasOwnProperty.call(CUES, name)) return;
-    const spec = CUES[name as CueName];
+    const cue = CUES[name as CueName];
     try {
       const g = ensureGraph();
       if (!g) return;
       wake(g.ctx);
       restartIdleTimer(g.ctx);
       const t = g.ctx.currentTime;
-      if (spec.kind === "click") scheduleClick(g, spec.click, t);
-      else for (const voice of spec.voices) scheduleChimeVoice(g, voice, t);
+      if (cue.kind === "click") scheduleClick(g, cue.click, t);
+      else for (const voice of cue.voices) scheduleChimeVoice(g, voice, t);
     } catch {
       // A cue that cannot be played is simply not heard.
     }

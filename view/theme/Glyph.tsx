@@ -9,8 +9,8 @@ export interface GlyphProps {
 
 /** A line icon stroked in the current text colour; decorative only. */
 export function Glyph({ name, size, className }: GlyphProps) {
-  const spec = GLYPHS[name];
-  const px = size ?? spec.size;
+  const glyph = GLYPHS[name];
+  const px = size ?? glyph.size;
   return (
     <svg
       className={className}
@@ -20,13 +20,13 @@ export function Glyph({ name, size, className }: GlyphProps) {
       viewBox="0 0 24 24"
       fill="none"
       stroke="currentColor"
-      strokeWidth={spec.strokeWidth}
+      strokeWidth={glyph.strokeWidth}
       strokeLinecap="round"
       strokeLinejoin="round"
       aria-hidden="true"
       focusable="false"
     >
-      {spec.paths.map((d) => (
+      {glyph.paths.map((d) => (
         <path key={d} d={d} />
       ))}
     </svg>

@@ -70,9 +70,9 @@ function radial({ size, at, stops }: RadialLayer): string {
 
 /** The CSS `background-image` value of a mode: glow over haze over sky. */
 export function modeBackgroundImage(mode: BackgroundMode): string {
-  const spec = MODE_BACKGROUNDS[mode];
-  const layers = [radial(spec.glow)];
-  if (spec.haze) layers.push(radial(spec.haze));
-  layers.push(`linear-gradient(to bottom, ${stopList(spec.sky)})`);
+  const look = MODE_BACKGROUNDS[mode];
+  const layers = [radial(look.glow)];
+  if (look.haze) layers.push(radial(look.haze));
+  layers.push(`linear-gradient(to bottom, ${stopList(look.sky)})`);
   return layers.join(", ");
 }

@@ -49,6 +49,21 @@ std::optional<StoredFile> read_usable(const fs::path& path, Parser parse = parse
   return StoredFile{std::move(*text), std::move(*value)};
 }
 
+std::optional<std::string> write_document(const DataFiles& f, const json& data, const std::optional<StoredFile>& main) {
+  std::string text;
+  try {
+    text = to_document_text(data);
+  } catch (const json::exception& e) {
+    return std::string(e.what());
+  }
+  // Only a usable main file becomes the backup, so a damaged main never
+  // replaces the good version the backup still holds. A failed copy is not
+  // worth failing the save for.
+  if (main) (void)write_file_durably(f.backup, main->text);
+  if (auto error = write_file_durably(f.temp, text)) return error;
+  return replace_file(f.temp, f.main);
+}
+
 }  // namespace
 
 DataStore::DataStore(EnvLookup env) : env_(std::move(env)) {}
@@ -83,29 +98,12 @@ std::optional<std::string> DataStore::save(json data) const {
   if (data.is_object() && stored) {
     if (auto settings = stored->find("settings"); settings != stored->end()) data["settings"] = *settings;
   }
-  return write(f, data, main ? std::optional<std::string>(std::move(main->text)) : std::nullopt);
+  return write_document(f, data, main);
 }
 
 std::optional<std::string> DataStore::save_with_settings(const json& data) const {
   const DataFiles f = files();
-  auto main = read_usable(f.main, parse_document_outline);
-  return write(f, data, main ? std::optional<std::string>(std::move(main->text)) : std::nullopt);
-}
-
-std::optional<std::string> DataStore::write(const DataFiles& f, const json& data,
-                                            const std::optional<std::string>& main_text_if_usable) const {
-  std::string text;
-  try {
-    text = to_document_text(data);
-  } catch (const json::exception& e) {
-    return std::string(e.what());
-  }
-  // Only a usable main file becomes the backup, so a damaged main never
-  // replaces the good version the backup still holds. A failed copy is not
-  // worth failing the save for.
-  if (main_text_if_usable) (void)write_file_durably(f.backup, *main_text_if_usable);
-  if (auto error = write_file_durably(f.temp, text)) return error;
-  return replace_file(f.temp, f.main);
+  return write_document(f, data, read_usable(f.main, parse_document_outline));
 }
 
 std::string DataStore::path() const { return to_utf8_lossy(files().main.string()); }

@@ -47,8 +47,6 @@ class DataStore {
 
  private:
   DataFiles files() const;  // resolves the folder afresh and creates it
-  std::optional<std::string> write(const DataFiles& files, const nlohmann::json& data,
-                                   const std::optional<std::string>& main_text_if_usable) const;
 
   EnvLookup env_;
 };

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <ostream>
 
 #include "app/start_options.h"
 #include "app/tray_click.h"
@@ -141,6 +142,18 @@ TEST(PageOrigin, OnlyTheAppsOwnOrigin) {
   for (const char* other : {"ondaro://apps/index.html", "ondaro://app.example.com/", "ondaro://app:80/", "ondaro://app@evil/",
                             "https://app/index.html", "about:blank", "file:///index.html", "", "ondaro:app/index.html"})
     EXPECT_FALSE(is_own_page_uri(other)) << other;
+}
+
+// The policy sent with every file and the page's own meta tag must not drift apart.
+TEST(PageOrigin, HeaderPolicyMatchesThePagesMetaTag) {
+  std::ifstream in(ONDARO_VIEW_ENTRY);
+  ASSERT_TRUE(in) << ONDARO_VIEW_ENTRY;
+  const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string meta = "http-equiv=\"Content-Security-Policy\" content=\"";
+  const auto start = page.find(meta);
+  ASSERT_NE(start, std::string::npos);
+  const auto from = start + meta.size();
+  EXPECT_EQ(page.substr(from, page.find('"', from) - from), kContentSecurityPolicy);
 }
 
 struct AcceleratorCase {

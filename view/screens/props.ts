@@ -1,0 +1,124 @@
+// What the frame hands each screen: data and callbacks only. Screens never
+// change tasks or call the host themselves.
+
+import type { Project, Task } from "../../engine/document";
+import type { TaskMetaChanges } from "../../engine/store";
+import type { ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+
+/** A title, project and first step waiting to prefill the compose flow. */
+export interface ComposeDraft {
+  title: string;
+  categoryId?: string | null;
+  firstStep?: string;
+}
+
+export interface ScheduleOptions {
+  /** Set for a surprise delay: the clock of this task stays out of sight. */
+  hideTimer?: boolean;
+}
+
+export interface CreateOptions extends ScheduleOptions {
+  categoryId?: string | null;
+  firstStep?: string;
+}
+
+export interface ComposeFlowProps {
+  categories: Project[];
+  pausedTasks: Task[];
+  initialDraft: ComposeDraft | null;
+  onClearDraft: () => void;
+  initialScheduleParkedId: string | null;
+  onClearScheduleParkedId: () => void;
+  onCreateCategory: (name: string, color?: string) => Project | null;
+  onDeleteCategory: (id: string) => void;
+  onResumeParkedTask: (id: string) => void;
+  onScheduleParkedTask: (id: string, minutes: number, options?: ScheduleOptions) => void;
+  onDeleteParkedTask: (id: string) => void;
+  onCreateTask: (title: string, minutes: number, options?: CreateOptions) => void;
+}
+
+export interface CountdownScreenProps {
+  task: Task;
+  category: Project | null;
+  now: number;
+  timerHidden: boolean;
+  onToggleTimerHidden: () => void;
+  onStartEarlyNow: () => void;
+  onCancel: () => void;
+}
+
+export interface PromptScreenProps {
+  task: Task;
+  category: Project | null;
+  onStartNow: () => void;
+  onTryFiveMin: () => void;
+  onPostpone: () => void;
+  onCancel: () => void;
+}
+
+export interface FocusScreenProps {
+  task: Task;
+  category: Project | null;
+  now: number;
+  timerHidden: boolean;
+  onToggleTimerHidden: () => void;
+  lastKeepGoingAt: number | null;
+  pauseCheckInDue: boolean;
+  onSnoozePause: () => void;
+  onReschedulePaused: () => void;
+  onAddBrainDump: (text: string) => void;
+  /** Raised by each N key press; the park-a-thought form opens on every change. */
+  brainDumpOpenSignal: number;
+  onPause: () => void;
+  onResume: () => void;
+  onParkTask: (note?: string) => string | null;
+  onKeepGoing: () => void;
+  onDismissTryFiveMin: () => void;
+  onComplete: () => void;
+}
+
+export interface SummaryScreenProps {
+  task: Task;
+  category: Project | null;
+  onStartThoughtAsTask: (text: string) => void;
+  onDone: () => void;
+}
+
+export interface ArchiveScreenProps {
+  tasks: Task[];
+  categories: Project[];
+  onBack: () => void;
+  onReplayTask: (task: Task) => void;
+  onUpdateTask: (id: string, changes: TaskMetaChanges) => void;
+  onDeleteTask: (id: string) => void;
+  onRestoreTask: (task: Task) => void;
+  onClearCompleted: () => void;
+}
+
+export interface StatsScreenProps {
+  tasks: Task[];
+  categories: Project[];
+}
+
+export interface SettingsScreenProps {
+  timerHidden: boolean;
+  onToggleTimerHidden: () => void;
+  soundOn: boolean;
+  onToggleSound: () => void;
+  alwaysOnTop: boolean;
+  onToggleAlwaysOnTop: () => void;
+  autoStart: boolean;
+  onToggleAutoStart: () => void;
+  checkInMinutes: number;
+  onSetCheckInMinutes: (minutes: number) => void;
+  pauseReminderMinutes: number;
+  onSetPauseReminderMinutes: (minutes: number) => void;
+  globalShortcut: string;
+  /** Resolves with the host's record; rejects when the call itself failed. */
+  onUpdateGlobalShortcut: (accelerator: string) => Promise<ShortcutChangeResult>;
+  updateState: UpdateCheckResult | null;
+  isCheckingUpdate: boolean;
+  isInstallingUpdate: boolean;
+  onCheckForUpdate: () => void;
+  onInstallUpdate: () => void;
+}

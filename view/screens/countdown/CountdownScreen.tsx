@@ -1,6 +1,48 @@
-// Stand-in until the screen is built; replaced by its own module.
+import { HiddenTimerOverlay } from "../../components/HiddenTimerOverlay";
+import { SmoothTimer } from "../../components/SmoothTimer";
+import { ScreenHeading } from "../../theme";
 import type { CountdownScreenProps } from "../props";
+import { CancelTaskCard, CardButton } from "../shared/CardButton";
+import { TaskLine } from "../shared/TaskLine";
+import { countdownView, railLabels } from "./countdownText";
+import "./countdown.css";
 
-export function CountdownScreen(_props: CountdownScreenProps) {
-  return <p data-testid="screen-stand-in">CountdownScreen</p>;
+/** Waiting for the start: time left, a progress rail, start at once or cancel. */
+export function CountdownScreen({ task, category, now, timerHidden, onToggleTimerHidden, onStartEarlyNow, onCancel }: CountdownScreenProps) {
+  const view = countdownView(task, now, timerHidden);
+  return (
+    <section className="work-screen countdown-screen animate-view" data-rail-shown={!timerHidden} data-almost={view.almost}>
+      <ProgressRail task={task} progress={view.progress} hidden={timerHidden} />
+      <div className="work-screen-top">
+        <ScreenHeading first={view.heading.first} second={view.heading.second} />
+        <TaskLine title={task.title} category={category} />
+      </div>
+      <HiddenTimerOverlay mode="countdown" hidden={timerHidden} onToggle={onToggleTimerHidden}>
+        <SmoothTimer value={view.clock} className="work-clock" />
+      </HiddenTimerOverlay>
+      <div className="work-screen-bottom">
+        <CardButton title="Start now" subtitle={view.subtitle} badge="start" onClick={onStartEarlyNow} />
+        <CancelTaskCard onCancel={onCancel} />
+      </div>
+    </section>
+  );
+}
+
+interface ProgressRailProps {
+  task: CountdownScreenProps["task"];
+  progress: number;
+  hidden: boolean;
+}
+
+function ProgressRail({ task, progress, hidden }: ProgressRailProps) {
+  const labels = railLabels(task);
+  return (
+    <div className="progress-rail" data-shown={!hidden} aria-hidden={hidden || undefined}>
+      <span className="progress-rail-label progress-rail-start tabular-nums">{labels.top}</span>
+      <span className="progress-rail-track">
+        <span className="progress-rail-fill" style={{ transform: `scaleY(${progress})` }} />
+      </span>
+      <span className="progress-rail-label progress-rail-end tabular-nums">{labels.bottom}</span>
+    </div>
+  );
 }

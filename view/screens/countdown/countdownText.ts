@@ -1,0 +1,69 @@
+// What the countdown and prompt screens show, computed from the task and the
+// store's clock. No DOM, so every rule is tested directly.
+
+import type { Project, Task } from "../../../engine/document";
+import { FIVE_MINUTES_MS, POSTPONE_MINUTES } from "../../../engine/constants";
+import { clockText, clockTimeText, shortDurationText, timeUntilStartMs } from "../../../engine/time";
+
+type CountdownTask = Pick<Task, "scheduledStartAt" | "countdownStartedAt" | "postponeCount">;
+
+export interface CountdownView {
+  timeLeftMs: number;
+  /** Time left is above 0 and at most five minutes. */
+  almost: boolean;
+  /** Share of the countdown that has passed, 0 … 1. */
+  progress: number;
+  clock: string;
+  heading: { first: string; second: string };
+  subtitle: string;
+}
+
+export function countdownProgress(task: Pick<Task, "scheduledStartAt" | "countdownStartedAt">, now: number): number {
+  // A zero-length countdown counts as 1 ms, so it shows a full rail.
+  const span = Math.max(1, task.scheduledStartAt - task.countdownStartedAt);
+  const progress = (now - task.countdownStartedAt) / span;
+  return Math.min(1, Math.max(0, progress));
+}
+
+export function countdownView(task: CountdownTask, now: number, timerHidden: boolean): CountdownView {
+  const timeLeftMs = timeUntilStartMs(task, now);
+  const almost = timeLeftMs > 0 && timeLeftMs <= FIVE_MINUTES_MS;
+  let subtitle: string;
+  if (almost) subtitle = "Jump straight into focus · 5-min alert sent";
+  else if (task.postponeCount > 0) subtitle = `Jump straight into focus · Postponed ${task.postponeCount}×`;
+  else subtitle = "Jump straight into focus · 5-min alert scheduled";
+  return {
+    timeLeftMs,
+    almost,
+    progress: countdownProgress(task, now),
+    clock: clockText(timeLeftMs, "countdown"),
+    heading: almost ? { first: "Almost", second: "Time" } : { first: "Prepare", second: timerHidden ? "Quietly" : "Earlier" },
+    subtitle,
+  };
+}
+
+/** The rail's two labels: when the countdown began (or was last postponed) and the start. */
+export function railLabels(task: Pick<Task, "scheduledStartAt" | "countdownStartedAt">, locale?: string): { top: string; bottom: string } {
+  return { top: clockTimeText(task.countdownStartedAt, locale), bottom: clockTimeText(task.scheduledStartAt, locale) };
+}
+
+// ---- prompt ----
+
+export const POSTPONE_LABEL = `Postpone +${POSTPONE_MINUTES}m`;
+
+export function postponeSubtitle(postponeCount: number): string {
+  return postponeCount > 0 ? `Postponed ${postponeCount}×` : "Press P";
+}
+
+export interface PromptContext {
+  project: { name: string; color: string } | null;
+  /** "25m already logged", with "· " in front only after a project. */
+  logged: string | null;
+}
+
+export function promptContext(task: Pick<Task, "activeWorkMs">, category: Pick<Project, "name" | "color"> | null): PromptContext {
+  const project = category ? { name: category.name, color: category.color } : null;
+  const logged =
+    task.activeWorkMs > 0 ? `${project ? "· " : ""}${shortDurationText(task.activeWorkMs)} already logged` : null;
+  return { project, logged };
+}

@@ -25,6 +25,7 @@ import {
   type NotificationText,
 } from "./notifications";
 import { focusTimeMs, timeUntilStartMs } from "./time";
+import { userText } from "./text";
 import * as tx from "./transitions";
 
 export interface CreateTaskOptions {
@@ -107,7 +108,7 @@ function isStoredDocument(value: unknown): value is OndaroDocument {
 }
 
 function trimmedText(value: unknown): string {
-  return typeof value === "string" ? value.trim() : "";
+  return userText(value);
 }
 
 function isDelay(value: unknown): value is number {

@@ -1,0 +1,33 @@
+#include "gtk/update_restart.h"
+
+#include "update/process_restart.h"
+
+namespace ondaro::gtk {
+
+void UpdateRestart::request() {
+  requested_ = true;
+  g_idle_add(
+      [](gpointer app) -> gboolean {
+        g_application_quit(G_APPLICATION(app));
+        return G_SOURCE_REMOVE;
+      },
+      app_);
+}
+
+void UpdateRestart::release_single_instance_name() {
+  GDBusConnection* bus = g_application_get_dbus_connection(app_);
+  const char* id = g_application_get_application_id(app_);
+  if (!bus || !id) return;
+  // Synchronous, so the bus has let go of the name before the new process asks.
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", id),
+                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (reply) g_variant_unref(reply);
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+}
+
+std::string UpdateRestart::start(const std::filesystem::path& executable) {
+  return update::start_in_place(executable, update::own_arguments());
+}
+
+}  // namespace ondaro::gtk

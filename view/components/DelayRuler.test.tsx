@@ -159,6 +159,16 @@ describe("DelayRuler wheel and keys", () => {
     expect(r.cues).toEqual(cue === null ? [] : [cue]);
   });
 
+  it.each([
+    { deltaX: -100, report: [18] },
+    { deltaX: 100, report: [16] },
+    { deltaX: 0, report: [] },
+  ])("a Shift+wheel turned sideways by $deltaX steps by 1 from 17", ({ deltaX, report }) => {
+    const r = setup(17);
+    r.slider.dispatchEvent(new WheelEvent("wheel", { deltaX, deltaY: 0, shiftKey: true, bubbles: true, cancelable: true }));
+    expect(r.reports).toEqual(report);
+  });
+
   it("builds quick wheel steps on each other", () => {
     const r = setup(17);
     for (let i = 0; i < 3; i++) r.slider.dispatchEvent(new WheelEvent("wheel", { deltaY: -1, bubbles: true, cancelable: true }));

@@ -16,6 +16,7 @@ import {
   tickLook,
   typedMinutes,
   valueChange,
+  wheelDelta,
   wheelMinutes,
 } from "./DelayRulerLogic";
 import { SmoothTimer } from "./SmoothTimer";
@@ -95,7 +96,9 @@ export function DelayRuler({ minutes, onChange, customEditSignal = 0, clock = de
     if (!picker) return;
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
-      change(wheelMinutes(valueRef.current, event.deltaY, event.shiftKey), false);
+      const delta = wheelDelta(event.deltaY, event.deltaX);
+      if (delta === 0) return;
+      change(wheelMinutes(valueRef.current, delta, event.shiftKey), false);
     };
     picker.addEventListener("wheel", onWheel, { passive: false });
     return () => picker.removeEventListener("wheel", onWheel);

@@ -13,6 +13,7 @@ import {
   tickLook,
   typedMinutes,
   valueChange,
+  wheelDelta,
   wheelMinutes,
 } from "./DelayRulerLogic";
 
@@ -77,6 +78,16 @@ describe("wheel and arrow keys", () => {
     { at: 175, deltaY: -100, fine: false, to: 180 },
   ])("wheel at $at by $deltaY (fine $fine) goes to $to", ({ at, deltaY, fine, to }) => {
     expect(wheelMinutes(at, deltaY, fine)).toBe(to);
+  });
+
+  it.each([
+    [-100, 0, -100],
+    [100, -40, 100],
+    [0, -120, -120],
+    [0, 120, 120],
+    [0, 0, 0],
+  ])("wheel movement %d down, %d right counts as %d", (deltaY, deltaX, delta) => {
+    expect(wheelDelta(deltaY, deltaX)).toBe(delta);
   });
 
   it.each([

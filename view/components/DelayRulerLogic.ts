@@ -51,9 +51,17 @@ export function pointerMinutes(x: number, left: number, width: number): number {
   return snapToMark(Math.max(RULER_MIN_MINUTES, roundHalfUp(f * RULER_MAX_MINUTES)));
 }
 
+/**
+ * The wheel's movement: vertical, or horizontal when there is no vertical
+ * part, as engines turn a Shift+wheel into a sideways scroll. Negative is up.
+ */
+export function wheelDelta(deltaY: number, deltaX: number): number {
+  return deltaY !== 0 ? deltaY : deltaX;
+}
+
 /** The value after one wheel step: to the next multiple of 5, or by 1 with Shift. */
-export function wheelMinutes(value: number, deltaY: number, fine: boolean): number {
-  const up = deltaY < 0;
+export function wheelMinutes(value: number, delta: number, fine: boolean): number {
+  const up = delta < 0;
   let next: number;
   if (fine) next = up ? value + 1 : value - 1;
   else next = up ? Math.floor(value / 5) * 5 + 5 : Math.ceil(value / 5) * 5 - 5;

@@ -75,7 +75,7 @@ class AppOnDesktop(unittest.TestCase):
             self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "ondaro-window.png"))
 
     def test_hidden_start_shows_only_the_tray_icon(self):
-        for args in (["--hidden"], ["--other", "--hidden"]):
+        for args in (["--hidden"], ["other", "--hidden"]):
             with self.subTest(args=args):
                 app = self.start_app(*args)
                 self.wait_tray_icon()
@@ -86,7 +86,8 @@ class AppOnDesktop(unittest.TestCase):
                 poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
 
     def test_arguments_that_only_resemble_hidden_show_the_window(self):
-        for args in (["--Hidden"], ["--hidden=1"]):
+        # Options that merely resemble it are usage errors (cli_test.py).
+        for args in (["hidden"], [" --hidden"]):
             with self.subTest(args=args):
                 app = self.start_app(*args)
                 self.wait_tray_icon()
@@ -214,7 +215,8 @@ class AppOnDesktop(unittest.TestCase):
         look = session.execute(
             "const s = getComputedStyle(document.body); return [s.color, s.backgroundColor, s.marginTop]")
         self.assertEqual(look, ["rgb(255, 255, 255)", "rgb(6, 6, 10)", "0px"])
-        self.assertEqual(session.execute("return document.querySelector('[data-testid=placeholder]')?.textContent"),
+        # The frame draws its title bar with the home tab.
+        self.assertEqual(session.execute("return document.querySelector('[data-tab=ondaro]')?.textContent"),
                          "Ondaro")
 
     def test_start_dragging_moves_the_window_with_the_pointer(self):

@@ -1,0 +1,89 @@
+// The row at the top: four tabs on the left, the window buttons on the right.
+
+import { memo, type ReactNode } from "react";
+import { AppMark, Glyph } from "../theme";
+import type { Tab } from "./tabs";
+
+export interface TitleBarProps {
+  activeTab: Tab;
+  onSelectTab: (tab: Tab) => void;
+  status: string | null;
+  liveBadge: string | null;
+  completedCount: number;
+  updateAvailable: boolean;
+  /** Inside the desktop app only; without them no window buttons are drawn. */
+  onMinimize?: () => void;
+  onHideToTray?: () => void;
+}
+
+const BREATHING = new Set(["countdown", "active", "prompt"]);
+
+export const TitleBar = memo(function TitleBar({
+  activeTab,
+  onSelectTab,
+  status,
+  liveBadge,
+  completedCount,
+  updateAvailable,
+  onMinimize,
+  onHideToTray,
+}: TitleBarProps) {
+  const tabButton = (tab: Tab, className: string, children: ReactNode) => (
+    <button
+      type="button"
+      className={`titlebar-no-drag title-tab ${className}`}
+      data-tab={tab}
+      data-selected={activeTab === tab || undefined}
+      aria-pressed={activeTab === tab}
+      onClick={() => onSelectTab(tab)}
+    >
+      {children}
+    </button>
+  );
+  return (
+    <header className="title-bar titlebar-drag" data-testid="title-bar">
+      <nav className="title-tabs" aria-label="Tabs">
+        {tabButton(
+          "ondaro",
+          "title-tab-home",
+          <>
+            <AppMark size={18} />
+            <span>Ondaro</span>
+            {status !== null && BREATHING.has(status) && <span className="title-live-dot animate-breathe" aria-hidden="true" />}
+            {activeTab !== "ondaro" && liveBadge ? (
+              <span className="title-live-badge tabular-nums" data-testid="live-badge">
+                {liveBadge}
+              </span>
+            ) : null}
+          </>,
+        )}
+        {tabButton("archive", "title-tab-plain", completedCount > 0 ? `Archive (${completedCount})` : "Archive")}
+        {tabButton("stats", "title-tab-plain", "Stats")}
+        {tabButton(
+          "settings",
+          "title-tab-plain",
+          <>
+            <span>Settings</span>
+            {updateAvailable && <span className="title-update-dot" title="Update available" data-testid="update-dot" />}
+          </>,
+        )}
+      </nav>
+      {onMinimize && onHideToTray && (
+        <div className="window-buttons">
+          <button type="button" className="titlebar-no-drag window-button" aria-label="Minimize" title="Minimize" onClick={onMinimize}>
+            <span className="window-button-bar" aria-hidden="true" />
+          </button>
+          <button
+            type="button"
+            className="titlebar-no-drag window-button"
+            aria-label="Hide to tray"
+            title="Close to system tray"
+            onClick={onHideToTray}
+          >
+            <Glyph name="cross" size={14} />
+          </button>
+        </div>
+      )}
+    </header>
+  );
+});

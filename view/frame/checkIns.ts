@@ -1,0 +1,28 @@
+// Check-in arithmetic and texts: the pause check-in after a long pause and
+// the focus check-in at each full interval of focus time.
+
+import type { NotificationPayload } from "../bridge/types";
+
+export const FOCUS_CHECK_EVERY_MS = 15_000;
+
+/** The number of whole check-in intervals reached; 0 when check-ins are off. */
+export function focusIntervalsReached(focusMs: number, checkInMinutes: number): number {
+  if (!(checkInMinutes > 0) || !Number.isFinite(focusMs)) return 0;
+  return Math.floor(focusMs / (checkInMinutes * 60_000));
+}
+
+export function pauseCheckInNotification(title: string, minutes: number, silent: boolean): NotificationPayload {
+  return {
+    title: "Still taking a breather?",
+    body: `"${title}" has been paused for ${minutes}m — resume, add 5m, or reschedule.`,
+    silent,
+  };
+}
+
+export function focusCheckInNotification(title: string, minutes: number, silent: boolean): NotificationPayload {
+  return {
+    title: `Still on "${title}"?`,
+    body: `${minutes} min in — take a breath, sip water, or tap Keep going.`,
+    silent,
+  };
+}

@@ -1,0 +1,477 @@
+// The frame's own state, outside React: the selected tab, the view
+// preferences, the check-ins, the host-side preferences and the update
+// state. Bound to components with useSyncExternalStore (useFrameStore).
+// start() runs what belongs to the frame being on screen: the start-up
+// requests, the check-in timers and the tray texts.
+
+import type { CueName } from "../../engine/cues";
+import type { Project, Task } from "../../engine/document";
+import { globalTimers, type TimerHandle, type Timers } from "../../engine/host";
+import type { TaskStore, TaskStoreState } from "../../engine/store";
+import { focusTimeMs } from "../../engine/time";
+import type { OndaroBridge, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+import type { ComposeDraft, CreateOptions, ScheduleOptions } from "../screens/props";
+import {
+  FOCUS_CHECK_EVERY_MS,
+  focusCheckInNotification,
+  focusIntervalsReached,
+  pauseCheckInNotification,
+} from "./checkIns";
+import { keyAction, type KeyAction, type KeyPress } from "./keyTable";
+import {
+  CHECK_IN_KEY,
+  PAUSE_REMINDER_KEY,
+  readPreferences,
+  TIMER_HIDDEN_KEY,
+  writePreference,
+  type KeyValueStorage,
+} from "./preferences";
+import { HOME_TAB, type Tab } from "./tabs";
+import { createTraySender, trayTexts } from "./trayTexts";
+
+export const DEFAULT_SHORTCUT = "Alt+Shift+R";
+export const STARTUP_UPDATE_CHECK_MS = 2000;
+export const FAILED_UPDATE_STATE: UpdateCheckResult = { available: false, currentVersion: "0.1.0", error: "Check failed" };
+
+export interface FrameState {
+  tab: Tab;
+  soundOn: boolean;
+  timerHiddenPreference: boolean;
+  perTaskHiddenTimer: boolean;
+  checkInMinutes: number;
+  pauseReminderMinutes: number;
+  pauseCheckInDue: boolean;
+  pauseSnoozeCount: number;
+  brainDumpOpenSignal: number;
+  globalShortcut: string;
+  alwaysOnTop: boolean;
+  autoStart: boolean;
+  updateState: UpdateCheckResult | null;
+  isCheckingUpdate: boolean;
+  isInstallingUpdate: boolean;
+  composeDraft: ComposeDraft | null;
+  scheduleParkedId: string | null;
+}
+
+/** Timer hidden as the screens, the live badge and the tray see it. */
+export function timerHiddenOf(state: Pick<FrameState, "timerHiddenPreference" | "perTaskHiddenTimer">): boolean {
+  return state.timerHiddenPreference || state.perTaskHiddenTimer;
+}
+
+/** The task's project, or null without a categoryId or such a project. */
+export function projectOf(task: Pick<Task, "categoryId"> | null, categories: Project[]): Project | null {
+  if (!task || task.categoryId == null) return null;
+  return categories.find((c) => c && c.id === task.categoryId) ?? null;
+}
+
+export interface FrameSound {
+  isEnabled(): boolean;
+  setEnabled(on: boolean): void;
+  playCue(name: CueName): void;
+}
+
+export interface FrameStoreOptions {
+  taskStore: TaskStore;
+  /** window.ondaro, or null outside the desktop app. Members are checked before each use. */
+  bridge: Partial<OndaroBridge> | null | undefined;
+  storage: KeyValueStorage | null;
+  sound: FrameSound;
+  timers?: Timers;
+  clock?: () => number;
+}
+
+export interface FrameActions {
+  selectTab(tab: Tab): void;
+  selectHome(): void;
+  toggleTimerHidden(): void;
+  toggleSound(): void;
+  toggleAlwaysOnTop(): void;
+  toggleAutoStart(): void;
+  setCheckInMinutes(minutes: number): void;
+  setPauseReminderMinutes(minutes: number): void;
+  updateGlobalShortcut(accelerator: string): Promise<ShortcutChangeResult>;
+  checkForUpdate(): void;
+  installUpdate(): void;
+  snoozePause(): void;
+  reschedulePaused(): void;
+  openBrainDump(): void;
+  replayTask(task: Task): void;
+  startThoughtAsTask(text: string): void;
+  clearDraft(): void;
+  clearScheduleParkedId(): void;
+  createTask(title: string, minutes: number, options?: CreateOptions): void;
+  scheduleParkedTask(id: string, minutes: number, options?: ScheduleOptions): void;
+  /** The prompt's two ways to start: plain, and trying five minutes. */
+  startNow(): void;
+  startTryFiveMin(): void;
+  minimizeWindow(): void;
+  hideToTray(): void;
+  startDragging(): void;
+  /** Runs the key table; true when the press was handled (its default action is to be suppressed). */
+  handleKey(press: KeyPress): boolean;
+}
+
+export interface FrameStore {
+  getState(): FrameState;
+  subscribe(listener: () => void): () => void;
+  readonly actions: FrameActions;
+  /** Whether the view runs inside the desktop app (window buttons, dragging). */
+  readonly inDesktopShell: boolean;
+  /** Start-up requests, check-ins and tray texts; returns what stops them. */
+  start(): () => void;
+}
+
+/** Calls a bridge member when it exists; a throw or rejection is swallowed. */
+function callQuietly<T>(bridge: Partial<OndaroBridge> | null | undefined, run: (b: Partial<OndaroBridge>) => Promise<T> | undefined): Promise<T | undefined> {
+  if (!bridge) return Promise.resolve(undefined);
+  try {
+    return Promise.resolve(run(bridge)).catch(() => undefined);
+  } catch {
+    return Promise.resolve(undefined);
+  }
+}
+
+function taskTitle(task: Task): string {
+  const title: unknown = task.title;
+  return typeof title === "string" ? title : typeof title === "number" ? String(title) : "";
+}
+
+export function createFrameStore(options: FrameStoreOptions): FrameStore {
+  const { taskStore, storage, sound } = options;
+  const bridge = options.bridge ?? null;
+  const timers = options.timers ?? globalTimers;
+  const clock = options.clock ?? (() => Date.now());
+  const stored = readPreferences(storage);
+  const listeners = new Set<() => void>();
+
+  let state: FrameState = {
+    tab: HOME_TAB,
+    soundOn: sound.isEnabled(),
+    timerHiddenPreference: stored.timerHidden,
+    perTaskHiddenTimer: false,
+    checkInMinutes: stored.checkInMinutes,
+    pauseReminderMinutes: stored.pauseReminderMinutes,
+    pauseCheckInDue: false,
+    pauseSnoozeCount: 0,
+    brainDumpOpenSignal: 0,
+    globalShortcut: DEFAULT_SHORTCUT,
+    alwaysOnTop: false,
+    autoStart: false,
+    updateState: null,
+    isCheckingUpdate: false,
+    isInstallingUpdate: false,
+    composeDraft: null,
+    scheduleParkedId: null,
+  };
+
+  function set(patch: Partial<FrameState>): void {
+    let changed = false;
+    for (const key of Object.keys(patch) as (keyof FrameState)[]) {
+      if (!Object.is(patch[key], state[key])) changed = true;
+    }
+    if (!changed) return;
+    state = { ...state, ...patch };
+    for (const listener of [...listeners]) listener();
+  }
+
+  const tap = () => sound.playCue("tap");
+  const tasks = () => taskStore.actions;
+
+  const actions: FrameActions = {
+    selectTab: (tab) => set({ tab }),
+    selectHome: () => set({ tab: HOME_TAB }),
+
+    toggleTimerHidden() {
+      if (state.perTaskHiddenTimer && !state.timerHiddenPreference) {
+        // Peek at a surprise countdown without changing the lasting wish.
+        set({ perTaskHiddenTimer: false });
+      } else {
+        const hidden = !state.timerHiddenPreference;
+        set({ perTaskHiddenTimer: false, timerHiddenPreference: hidden });
+        writePreference(storage, TIMER_HIDDEN_KEY, String(hidden));
+      }
+      tap();
+    },
+
+    toggleSound() {
+      const on = !sound.isEnabled();
+      sound.setEnabled(on);
+      set({ soundOn: on });
+      if (on) tap();
+    },
+
+    toggleAlwaysOnTop() {
+      const flag = !state.alwaysOnTop;
+      set({ alwaysOnTop: flag });
+      void callQuietly(bridge, (b) => b.setAlwaysOnTop?.(flag));
+      tap();
+    },
+
+    toggleAutoStart() {
+      const enabled = !state.autoStart;
+      set({ autoStart: enabled });
+      tap();
+      void callQuietly(bridge, (b) => b.setAutoStart?.(enabled)).then((answer) => {
+        if (typeof answer === "boolean") set({ autoStart: answer });
+      });
+    },
+
+    setCheckInMinutes(minutes) {
+      set({ checkInMinutes: minutes });
+      writePreference(storage, CHECK_IN_KEY, String(minutes));
+      tap();
+    },
+
+    setPauseReminderMinutes(minutes) {
+      set({ pauseReminderMinutes: minutes, pauseCheckInDue: false });
+      writePreference(storage, PAUSE_REMINDER_KEY, String(minutes));
+      tap();
+    },
+
+    async updateGlobalShortcut(accelerator) {
+      const setter = bridge?.setGlobalShortcut;
+      if (typeof setter !== "function") {
+        return { ok: false, accelerator: state.globalShortcut, error: "Unavailable" };
+      }
+      const result = await setter.call(bridge, accelerator);
+      if (result && result.ok === true) {
+        set({ globalShortcut: result.accelerator });
+        tap();
+      }
+      return result;
+    },
+
+    checkForUpdate() {
+      const check = bridge?.checkForUpdate;
+      if (typeof check !== "function") return;
+      set({ isCheckingUpdate: true });
+      let asking: Promise<UpdateCheckResult>;
+      try {
+        asking = Promise.resolve(check.call(bridge));
+      } catch (error) {
+        asking = Promise.reject(error);
+      }
+      asking.then(
+        (answer) => set({ updateState: answer ?? null, isCheckingUpdate: false }),
+        () => set({ updateState: FAILED_UPDATE_STATE, isCheckingUpdate: false }),
+      );
+    },
+
+    installUpdate() {
+      const install = bridge?.installUpdate;
+      if (typeof install !== "function") return;
+      set({ isInstallingUpdate: true });
+      let asking: Promise<unknown>;
+      try {
+        asking = Promise.resolve(install.call(bridge));
+      } catch (error) {
+        asking = Promise.reject(error);
+      }
+      // On success the host replaces and restarts the program; the flag stays.
+      asking.catch(() => set({ isInstallingUpdate: false }));
+    },
+
+    snoozePause() {
+      set({ pauseCheckInDue: false, pauseSnoozeCount: state.pauseSnoozeCount + 1 });
+      tap();
+    },
+
+    reschedulePaused() {
+      set({ pauseCheckInDue: false });
+      const id = tasks().parkActiveTask();
+      if (id) set({ scheduleParkedId: id, tab: HOME_TAB });
+    },
+
+    openBrainDump: () => set({ brainDumpOpenSignal: state.brainDumpOpenSignal + 1 }),
+
+    replayTask(task) {
+      set({
+        composeDraft: {
+          title: taskTitle(task),
+          categoryId: task.categoryId ?? null,
+          firstStep: typeof task.firstStep === "string" ? task.firstStep : undefined,
+        },
+        tab: HOME_TAB,
+      });
+    },
+
+    startThoughtAsTask(text) {
+      tasks().dismissSummary();
+      set({ composeDraft: { title: text }, tab: HOME_TAB });
+      tap();
+    },
+
+    clearDraft: () => set({ composeDraft: null }),
+    clearScheduleParkedId: () => set({ scheduleParkedId: null }),
+
+    createTask(title, minutes, opts) {
+      set({ perTaskHiddenTimer: opts?.hideTimer ?? false });
+      tasks().createTask(title, minutes, { categoryId: opts?.categoryId ?? null, firstStep: opts?.firstStep });
+    },
+
+    scheduleParkedTask(id, minutes, opts) {
+      set({ perTaskHiddenTimer: opts?.hideTimer ?? false });
+      tasks().scheduleParkedTask(id, minutes);
+    },
+
+    startNow: () => tasks().startNow(),
+    startTryFiveMin: () => tasks().startNow({ tryFiveMin: true }),
+
+    minimizeWindow: () => void callQuietly(bridge, (b) => b.minimizeWindow?.()),
+    hideToTray: () => void callQuietly(bridge, (b) => b.hideToTray?.()),
+    startDragging: () => void callQuietly(bridge, (b) => b.startDragging?.()),
+
+    handleKey(press) {
+      const status = taskStore.getState().activeTask?.status ?? null;
+      const action = keyAction(press, { tab: state.tab, status });
+      if (!action) return false;
+      runKey(action);
+      return true;
+    },
+  };
+
+  function runKey(action: KeyAction): void {
+    switch (action) {
+      case "selectHome":
+        return actions.selectHome();
+      case "toggleTimerHidden":
+        return actions.toggleTimerHidden();
+      case "toggleSound":
+        return actions.toggleSound();
+      case "pauseWork":
+        return tasks().pauseWork();
+      case "resumeWork":
+        return tasks().resumeWork();
+      case "openBrainDump":
+        return actions.openBrainDump();
+      case "startNow":
+        return tasks().startNow();
+      case "postpone":
+        return tasks().postpone();
+    }
+  }
+
+  // ---- while on screen -------------------------------------------------------
+
+  function notify(payload: ReturnType<typeof pauseCheckInNotification>): void {
+    void callQuietly(bridge, (b) => b.showNotification?.(payload));
+  }
+
+  function start(): () => void {
+    let stopped = false;
+
+    // Start-up requests, not awaited.
+    void callQuietly(bridge, (b) => b.getGlobalShortcut?.()).then((answer) => {
+      if (!stopped && typeof answer === "string") set({ globalShortcut: answer });
+    });
+    void callQuietly(bridge, (b) => b.getAutoStart?.()).then((answer) => {
+      if (!stopped && typeof answer === "boolean") set({ autoStart: answer });
+    });
+    let updateHandle: TimerHandle | null = timers.setTimeout(() => {
+      updateHandle = null;
+      void callQuietly(bridge, (b) => b.checkForUpdate?.()).then((answer) => {
+        if (!stopped && answer) set({ updateState: answer });
+      });
+    }, STARTUP_UPDATE_CHECK_MS);
+
+    // Pause check-in: one timer, armed afresh when the task, its status,
+    // the reminder minutes or the snooze count change.
+    let pauseKey: string | null = null;
+    let pauseHandle: TimerHandle | null = null;
+    const cancelPause = () => {
+      if (pauseHandle !== null) timers.clearTimeout(pauseHandle);
+      pauseHandle = null;
+    };
+    function armPause(task: Task | null): void {
+      const key = `${task?.id}|${task?.status}|${state.pauseReminderMinutes}|${state.pauseSnoozeCount}`;
+      if (key === pauseKey) return;
+      pauseKey = key;
+      cancelPause();
+      set({ pauseCheckInDue: false });
+      const minutes = state.pauseReminderMinutes;
+      if (!task || task.status !== "paused" || !(minutes > 0)) return;
+      const title = taskTitle(task);
+      pauseHandle = timers.setTimeout(() => {
+        pauseHandle = null;
+        set({ pauseCheckInDue: true });
+        sound.playCue("warning5m");
+        notify(pauseCheckInNotification(title, minutes, sound.isEnabled()));
+      }, minutes * 60_000);
+    }
+
+    // Focus check-in: a check at once and every 15 s while the task is
+    // active; each interval of focus time is nudged once.
+    let focusTask: Task | null | undefined;
+    let focusMinutes: number | undefined;
+    let focusHandle: TimerHandle | null = null;
+    let lastNudged = 0;
+    const cancelFocus = () => {
+      if (focusHandle !== null) timers.clearInterval(focusHandle);
+      focusHandle = null;
+    };
+    function armFocus(task: Task | null): void {
+      if (task === focusTask && state.checkInMinutes === focusMinutes) return;
+      focusTask = task;
+      focusMinutes = state.checkInMinutes;
+      cancelFocus();
+      const minutes = state.checkInMinutes;
+      if (!task || task.status !== "active" || !(minutes > 0)) {
+        lastNudged = 0;
+        return;
+      }
+      const check = () => {
+        const k = focusIntervalsReached(focusTimeMs(task, clock()), minutes);
+        if (k > 0 && k > lastNudged) {
+          lastNudged = k;
+          sound.playCue("keepGoing");
+          notify(focusCheckInNotification(taskTitle(task), minutes * k, sound.isEnabled()));
+        }
+      };
+      check();
+      focusHandle = timers.setInterval(check, FOCUS_CHECK_EVERY_MS);
+    }
+
+    // Tray texts, sent only when the pair changes.
+    const sendTray = createTraySender((texts) => void callQuietly(bridge, (b) => b.updateTray?.(texts)));
+    function syncTray(tasksState: TaskStoreState): void {
+      if (!tasksState.isLoaded || typeof bridge?.updateTray !== "function") return;
+      const task = tasksState.activeTask;
+      sendTray(trayTexts(task, projectOf(task, tasksState.categories), tasksState.now, timerHiddenOf(state)));
+    }
+
+    function sync(): void {
+      if (stopped) return;
+      const tasksState = taskStore.getState();
+      const task = tasksState.activeTask;
+      armPause(task);
+      armFocus(task);
+      syncTray(tasksState);
+    }
+
+    const offTasks = taskStore.subscribe(sync);
+    listeners.add(sync);
+    sync();
+
+    return () => {
+      stopped = true;
+      offTasks();
+      listeners.delete(sync);
+      if (updateHandle !== null) timers.clearTimeout(updateHandle);
+      cancelPause();
+      cancelFocus();
+    };
+  }
+
+  return {
+    getState: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    actions,
+    inDesktopShell: bridge?.isDesktopShell === true,
+    start,
+  };
+}

@@ -27,6 +27,9 @@ beforeAll(async () => {
   browser = await launchChromium("archive-bench", { width: 520, height: 640 });
   page = await browser.context.newPage();
   await page.goto(served.url);
+  // Sound off: the first cue starts the audio engine, a one-time cost that is not the screen's.
+  await page.evaluate(() => localStorage.setItem("ondaro:soundEnabled", "false"));
+  await page.reload();
   await page.waitForFunction(() => "screensPage" in window);
 }, 120_000);
 

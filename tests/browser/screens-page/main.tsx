@@ -47,6 +47,14 @@ export function completedTasks(count: number, now = Date.now()): Task[] {
 }
 
 let root: Root | null = null;
+const made = new Map<number, Task[]>();
+
+/** The same list for the same count, so timings leave out making and collecting test data. */
+function taskList(count: number): Task[] {
+  let tasks = made.get(count);
+  if (!tasks) made.set(count, (tasks = completedTasks(count)));
+  return tasks;
+}
 
 function ArchiveHarness({ initial }: { initial: Task[] }) {
   const [tasks, setTasks] = useState(initial);
@@ -88,10 +96,10 @@ const page = {
   completedTasks,
   projects: PROJECTS,
   mountArchive(count: number): number {
-    return timedDraw(<ArchiveHarness initial={completedTasks(count)} />);
+    return timedDraw(<ArchiveHarness initial={taskList(count)} />);
   },
   mountStats(count: number): number {
-    return timedDraw(<StatsScreen tasks={completedTasks(count)} categories={PROJECTS} />);
+    return timedDraw(<StatsScreen tasks={taskList(count)} categories={PROJECTS} />);
   },
   /** Clicks a filter chip by its name; returns the milliseconds until the new list is laid out. */
   chooseFilter(name: string): number {
@@ -104,7 +112,7 @@ const page = {
   },
   /** Mean milliseconds of one computation of the stats figures over `count` tasks. */
   statsFigures(count: number, rounds: number): number {
-    const tasks = completedTasks(count);
+    const tasks = taskList(count);
     const now = Date.now();
     let sink = 0;
     const start = performance.now();

@@ -9,6 +9,7 @@
 #include "app/page_origin.h"
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
+#include "data/data_store.h"
 
 namespace ondaro::gtk {
 namespace {
@@ -99,11 +100,25 @@ void trace_first_frame(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
                                                  report_first_frame, nullptr);
 }
 
+// The page's key/value storage (its preferences) is kept on disk beside the
+// document, per user and apart from other programs' web data, so it lasts
+// across starts and a test with its own data folder starts afresh.
+WebKitWebContext* new_persistent_context() {
+  const auto folder = data::resolve_data_folder(data::process_environment()) / "WebView";
+  const std::string data_dir = (folder / "data").string();
+  const std::string cache_dir = (folder / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  return context;
+}
+
 }  // namespace
 
 AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_operation, bool automation)
     : bridge_(bridge), window_operation_(std::move(window_operation)), automation_(automation) {
-  context_ = webkit_web_context_new();
+  context_ = new_persistent_context();
   webkit_web_context_register_uri_scheme(context_, kScheme, serve_asset, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   // Module scripts and storage need a secure origin that answers CORS checks.

@@ -15,15 +15,20 @@ void UpdateRestart::request() {
 }
 
 void UpdateRestart::release_single_instance_name() {
-  GDBusConnection* bus = g_application_get_dbus_connection(app_);
+  // The application lets go of its name when its loop ends, without waiting
+  // for the bus. Asking again and waiting for the answer on the same
+  // connection makes sure the name is free before the new process asks.
   const char* id = g_application_get_application_id(app_);
-  if (!bus || !id) return;
-  // Synchronous, so the bus has let go of the name before the new process asks.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus || !id) {
+    if (bus) g_object_unref(bus);
+    return;
+  }
   GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", id),
                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (reply) g_variant_unref(reply);
-  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
 }
 
 std::string UpdateRestart::start(const std::filesystem::path& executable) {

@@ -1,0 +1,316 @@
+"""The record of finished work in the real program: the archive (filter,
+rename in place, delete and undo, run again, clear all) and the stats, driven
+through WebDriver on a private test desktop with the data file checked after
+each step. Each test starts from a document written into its own APPDATA. Run
+one with
+    ONDARO_APP=build-archive/host/ondaro python3 archive_test.py ArchiveOnDesktop.test_name
+Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
+"""
+
+import datetime
+import json
+import math
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+MIN = 60_000
+WRITING = {"id": "p-writing", "name": "Writing", "color": "#7C9A82", "createdAt": 1_700_000_000_000}
+GARDEN = {"id": "p-garden", "name": "Garden", "color": "#E0A458", "createdAt": 1_700_000_100_000}
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def local_ms(days_ago, hour):
+    """A local wall-clock time `days_ago` calendar days back, in ms."""
+    day = datetime.date.today() - datetime.timedelta(days=days_ago)
+    return int(datetime.datetime(day.year, day.month, day.day, hour).timestamp() * 1000)
+
+
+def short_duration(ms):
+    minutes = max(0, ms) // MIN
+    if minutes < 1:
+        seconds = max(0, ms) // 1000
+        return f"{seconds}s" if seconds > 0 else "0s"
+    hours, rest = divmod(minutes, 60)
+    if hours == 0:
+        return f"{rest}m"
+    return f"{hours}h" if rest == 0 else f"{hours}h {rest}m"
+
+
+def task_record(task_id, title, status, **over):
+    created = over.get("acceptedAt") or now_ms() - 60 * MIN
+    task = {
+        "id": task_id, "title": title, "categoryId": None, "status": status,
+        "initialDelayMinutes": 15, "createdAt": created - 15 * MIN, "countdownStartedAt": created - 15 * MIN,
+        "scheduledStartAt": created, "fiveMinWarningSent": True, "acceptedAt": None,
+        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
+        "lastResumedAt": None, "completedAt": None,
+        "events": [{"type": "created", "timestamp": created - 15 * MIN, "meta": {"delayMinutes": 15}}],
+    }
+    task.update(over)
+    return task
+
+
+class ArchiveOnDesktop(unittest.TestCase):
+    def setUp(self):
+        self.desk = TestDesktop().start()
+        self.addCleanup(self.desk.stop)
+        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
+        self.session = None
+
+    # -- helpers ------------------------------------------------------------
+    def write_document(self, tasks, active_id, categories=()):
+        os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
+        document = {"version": 1, "activeTaskId": active_id, "categories": list(categories), "tasks": tasks}
+        with open(self.data_file, "w", encoding="utf-8") as f:
+            json.dump(document, f)
+
+    def document(self):
+        with open(self.data_file, encoding="utf-8") as f:
+            return json.load(f)
+
+    def wait_saved(self, check, what):
+        """Waits until the data file satisfies `check` (saves are asynchronous)."""
+        def read():
+            try:
+                return check(self.document())
+            except (OSError, ValueError, StopIteration, KeyError, IndexError):
+                return False
+        poll(read, timeout=10, what=what)
+        return self.document()
+
+    def start(self):
+        self.session = WebDriverSession(self.desk, APP)
+        self.addCleanup(self.session.close)
+        self.driver = self.session.driver
+        poll(lambda: self.desk.main_windows(), timeout=20, what="the main window")
+        return self.session
+
+    def find(self, css):
+        return poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+
+    def gone(self, css):
+        poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=f"{css} to go")
+
+    def button(self, starts_with, inside=None):
+        """The first visible button whose text starts with `starts_with`."""
+        def look():
+            root = inside or self.driver
+            for b in root.find_elements(By.TAG_NAME, "button"):
+                if b.is_displayed() and b.text.strip().startswith(starts_with):
+                    return b
+            return None
+        return poll(look, timeout=15, what=f'the button "{starts_with}"')
+
+    def labelled(self, label):
+        return self.find(f'button[aria-label="{label}"]')
+
+    def heading(self):
+        return self.session.execute(
+            "const h = document.querySelector('.screen-heading');"
+            "return h ? [...h.children].map((c) => c.textContent).join(' / ') : null")
+
+    def wait_heading(self, text):
+        poll(lambda: self.heading() == text, timeout=15, what=f"the heading {text!r}, now {self.heading()!r}")
+
+    def rows(self):
+        """Each drawn archive row as (title, meta line)."""
+        return self.session.execute(
+            "return [...document.querySelectorAll('.archive-row')].map((r) => ["
+            " r.querySelector('.archive-row-title')?.textContent ?? null,"
+            " r.querySelector('.archive-row-meta')?.textContent ?? null])")
+
+    def wait_rows(self, titles):
+        poll(lambda: [t for t, _ in self.rows()] == titles, timeout=15,
+             what=f"the rows {titles}, now {self.rows()}")
+
+    def total(self):
+        return self.find(".archive-total").text
+
+    def stats(self):
+        return self.session.execute(
+            "return Object.fromEntries([...document.querySelectorAll('.stats-figure')].map((f) =>"
+            " [f.querySelector('.stats-figure-label').textContent, f.firstElementChild.textContent]))")
+
+    def project_rows(self):
+        return self.session.execute(
+            "return [...document.querySelectorAll('.stats-project')].map((r) => ["
+            " r.querySelector('.stats-project-title').textContent,"
+            " r.querySelector('.stats-project-figures').textContent,"
+            " r.querySelector('.stats-bar').style.width])")
+
+    def shot(self, name):
+        if not SCREENSHOT_DIR:
+            return
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        time.sleep(0.8)  # let fades settle
+        window = self.desk.main_windows()[0]
+        x, y = self.desk.window_position(window)
+        whole = os.path.join(SCREENSHOT_DIR, f"{name}-screen.png")
+        self.desk.screenshot(whole)
+        subprocess.run(["convert", whole, "-crop", f"520x640+{x}+{y}", "+repage",
+                        os.path.join(SCREENSHOT_DIR, f"{name}.png")], check=True)
+        os.remove(whole)
+
+    def stored_ids(self):
+        return [t["id"] for t in self.document()["tasks"]]
+
+    # -- journeys -------------------------------------------------------------
+    def test_finished_work_is_filtered_renamed_deleted_restored_counted_and_run_again(self):
+        t = now_ms()
+        earlier = task_record(
+            "task-hedge", "Trim the hedge", "completed", categoryId=GARDEN["id"], firstStep="Find the shears",
+            acceptedAt=local_ms(2, 9), activeWorkMs=40 * MIN, keepGoingCount=2, completedAt=local_ms(2, 12))
+        running = task_record(
+            "task-intro", "Draft the intro", "active", categoryId=WRITING["id"], postponeCount=1,
+            keepGoingCount=1, acceptedAt=t - 25 * MIN, lastResumedAt=t - 25 * MIN)
+        self.write_document([earlier, running], "task-intro", [WRITING, GARDEN])
+        self.start()
+
+        # Complete the running task: two completed tasks in two projects.
+        self.find(".focus-screen")
+        self.button("Complete task").click()
+        self.find(".summary-screen")
+        doc = self.wait_saved(lambda d: d["tasks"][1]["status"] == "completed", "the completion")
+        intro_ms = doc["tasks"][1]["activeWorkMs"]
+        self.assertGreaterEqual(intro_ms, 25 * MIN)
+        hedge_day = self.session.execute(
+            "return new Intl.DateTimeFormat(undefined, {month: 'short', day: 'numeric'}).format(arguments[0])",
+            earlier["completedAt"])
+
+        # The archive lists both, newest first, with the visible total.
+        archive_tab = self.find("button[data-tab=archive]")
+        self.assertEqual(archive_tab.text, "Archive (2)")
+        archive_tab.click()
+        self.wait_heading("Archive / Completed")
+        self.wait_rows(["Draft the intro", "Trim the hedge"])
+        self.assertEqual(self.rows(), [
+            ["Draft the intro", f"Writing·Today·{short_duration(intro_ms)}"],
+            ["Trim the hedge", f"Garden·{hedge_day}·40m"],
+        ])
+        self.assertEqual(self.total(), f"Total {short_duration(intro_ms + 40 * MIN)}")
+        chips = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, ".archive-filters button")]
+        self.assertEqual(chips, ["All", "Writing", "Garden"])
+        self.shot("archive")
+
+        # Filter by project, then back to all.
+        self.button("Garden", inside=self.find(".archive-filters")).click()
+        self.wait_rows(["Trim the hedge"])
+        self.assertEqual(self.total(), "Total 40m")
+        self.button("All", inside=self.find(".archive-filters")).click()
+        self.wait_rows(["Draft the intro", "Trim the hedge"])
+
+        # Rename in place: double-click the title, type, Enter.
+        title = self.button("Draft the intro", inside=self.find(".archive-list"))
+        ActionChains(self.driver).double_click(title).perform()
+        field = self.find(".archive-editor-input")
+        self.assertEqual(self.driver.switch_to.active_element, field)
+        self.assertEqual(field.get_attribute("value"), "Draft the intro")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("Draft the introduction")
+        self.shot("archive-editor")
+        field.send_keys(Keys.ENTER)
+        self.gone(".archive-editor-input")
+        self.wait_rows(["Draft the introduction", "Trim the hedge"])
+        doc = self.wait_saved(lambda d: d["tasks"][1]["title"] == "Draft the introduction", "the new title")
+        self.assertEqual(doc["tasks"][1]["categoryId"], WRITING["id"])
+        self.assertEqual(doc["tasks"][0], earlier)
+
+        # Delete with undo: the row and the stored task go, then come back in place.
+        self.labelled("Delete Trim the hedge").click()
+        self.wait_rows(["Draft the introduction"])
+        self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-intro"], "the deletion")
+        self.assertEqual(self.find(".archive-undo-text").text, "Task deleted")
+        self.button("Undo").click()
+        self.wait_rows(["Draft the introduction", "Trim the hedge"])
+        doc = self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-intro", "task-hedge"], "the restore")
+        self.assertEqual(doc["tasks"][1], earlier)
+        self.button("← Back to Ondaro")
+
+        # The stats add up what is stored.
+        self.find("button[data-tab=stats]").click()
+        self.wait_heading("Stats / Overview")
+        self.assertEqual(self.stats(), {
+            "Today": short_duration(intro_ms),
+            "7 days": short_duration(intro_ms + 40 * MIN),
+            "All time": short_duration(intro_ms + 40 * MIN),
+            "1st-try start": "50%",
+            "Keep going": "3",
+            "Best window": "Morning",
+        })
+        # Entries in the order they were met (document order), sorted by time, equal times keeping it.
+        entries = sorted([("Garden", 40 * MIN), ("Writing", intro_ms)], key=lambda e: -e[1])
+        largest = entries[0][1]
+        self.assertEqual(self.project_rows(), [
+            [name, f"{short_duration(ms)} · 1", f"{max(5, math.floor(ms / largest * 100 + 0.5))}%"] for name, ms in entries])
+        self.shot("stats")
+
+        # Run again: compose opens at its timing step with title, project and first step; nothing is stored.
+        stored = self.document()
+        self.find("button[data-tab=archive]").click()
+        self.labelled("Run Trim the hedge again").click()
+        self.wait_heading("Timing / When?")
+        self.find("button[data-tab=ondaro][data-selected]")
+        summary = self.session.execute(
+            "return [...document.querySelector('.compose-summary').children].map((c) => c.textContent)")
+        self.assertEqual(summary, ["Garden", "Trim the hedge", "First step: Find the shears"])
+        time.sleep(0.5)
+        self.assertEqual(self.document(), stored)
+
+    def test_clear_all_arms_then_removes_every_completed_task_whatever_the_filter(self):
+        t = now_ms()
+        tasks = [
+            task_record("task-a", "Water the plants", "completed", categoryId=GARDEN["id"], activeWorkMs=5 * MIN,
+                        acceptedAt=t - 90 * MIN, completedAt=t - 80 * MIN),
+            task_record("task-b", "Outline the talk", "completed", categoryId=WRITING["id"], activeWorkMs=30 * MIN,
+                        acceptedAt=t - 70 * MIN, completedAt=t - 40 * MIN),
+            task_record("task-c", "Given up", "cancelled"),
+        ]
+        self.write_document(tasks, None, [WRITING, GARDEN])
+        self.start()
+        self.find("button[data-tab=archive]").click()
+        self.wait_rows(["Outline the talk", "Water the plants"])
+        self.button("Writing", inside=self.find(".archive-filters")).click()
+        self.wait_rows(["Outline the talk"])
+
+        # One click arms for 3.5 s and removes nothing.
+        self.button("Clear all").click()
+        self.button("Click again to clear all")
+        time.sleep(4)
+        self.button("Clear all")
+        self.assertEqual(self.stored_ids(), ["task-a", "task-b", "task-c"])
+
+        # Two clicks clear the hidden task too; the cancelled one stays.
+        self.button("Clear all").click()
+        self.button("Click again to clear all").click()
+        self.find(".archive-empty")
+        self.assertEqual(self.find(".archive-empty").text, "No completed tasks yet")
+        self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-c"], "the clearing")
+        self.assertEqual(self.find("button[data-tab=archive]").text, "Archive")
+
+        # The stats then show only their empty text; Escape goes home.
+        self.find("button[data-tab=stats]").click()
+        self.wait_heading("Stats / Overview")
+        self.assertEqual(self.find(".stats-empty").text, "Complete a task to see your stats")
+        self.session.execute("document.activeElement && document.activeElement.blur(); return true")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.find("button[data-tab=ondaro][data-selected]")
+
+
+if __name__ == "__main__":
+    unittest.main()

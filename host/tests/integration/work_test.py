@@ -1,0 +1,368 @@
+"""From waiting to done in the real program: the countdown, the prompt, the
+focus screen and the summary, driven through WebDriver on a private test
+desktop, with the data file checked after each step. Each test starts from a
+document written into its own APPDATA. Run one with
+    ONDARO_APP=build-work/host/ondaro python3 work_test.py WorkOnDesktop.test_name
+Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
+"""
+
+import json
+import os
+import sys
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+MIN = 60_000
+PROJECT = {"id": "p-writing", "name": "Writing", "color": "#7C9A82", "createdAt": 1_700_000_000_000}
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def task_record(status, title="Write the intro", **over):
+    t = now_ms()
+    task = {
+        "id": "task-1", "title": title, "categoryId": None, "status": status,
+        "initialDelayMinutes": 30, "createdAt": t - 10 * MIN, "countdownStartedAt": t - 10 * MIN,
+        "scheduledStartAt": t + 20 * MIN, "fiveMinWarningSent": False, "acceptedAt": None,
+        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
+        "lastResumedAt": None, "completedAt": None,
+        "events": [{"type": "created", "timestamp": t - 10 * MIN, "meta": {"delayMinutes": 30}}],
+    }
+    task.update(over)
+    return task
+
+
+class WorkOnDesktop(unittest.TestCase):
+    def setUp(self):
+        self.desk = TestDesktop().start()
+        self.addCleanup(self.desk.stop)
+        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
+        self.session = None
+
+    # -- helpers ------------------------------------------------------------
+    def write_document(self, tasks, active_id, categories=()):
+        os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
+        document = {"version": 1, "activeTaskId": active_id, "categories": list(categories), "tasks": tasks}
+        with open(self.data_file, "w", encoding="utf-8") as f:
+            json.dump(document, f)
+
+    def document(self):
+        with open(self.data_file, encoding="utf-8") as f:
+            return json.load(f)
+
+    def task(self, task_id="task-1"):
+        return next(t for t in self.document()["tasks"] if t["id"] == task_id)
+
+    def event_types(self, task_id="task-1"):
+        return [e["type"] for e in self.task(task_id)["events"]]
+
+    def wait_saved(self, check, what):
+        """Waits until the data file satisfies `check` (saves are asynchronous)."""
+        def read():
+            try:
+                return check(self.document())
+            except (OSError, ValueError, StopIteration, KeyError, IndexError):
+                return False
+        poll(read, timeout=10, what=what)
+        return self.document()
+
+    def start(self):
+        self.session = WebDriverSession(self.desk, APP)
+        self.addCleanup(self.session.close)
+        self.driver = self.session.driver
+        poll(lambda: self.desk.main_windows(), timeout=20, what="the main window")
+        return self.session
+
+    def restart(self):
+        self.session.close()
+        poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+        return self.start()
+
+    def find(self, css):
+        return poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+
+    def gone(self, css):
+        poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=f"{css} to go")
+
+    def button(self, starts_with, inside=None):
+        """The first visible button whose text starts with `starts_with`."""
+        def look():
+            root = inside or self.driver
+            for b in root.find_elements(By.TAG_NAME, "button"):
+                if b.is_displayed() and b.text.strip().startswith(starts_with):
+                    return b
+            return None
+        return poll(look, timeout=15, what=f'the button "{starts_with}"')
+
+    def text(self, css):
+        # The text itself: Selenium's visible text is empty while a screen fades in.
+        return self.find(css).get_attribute("textContent")
+
+    def heading(self):
+        return self.session.execute(
+            "const h = document.querySelector('.screen-heading');"
+            "return h ? [...h.children].map((c) => c.textContent).join(' / ') : null")
+
+    def wait_heading(self, text):
+        poll(lambda: self.heading() == text, timeout=15, what=f"the heading {text!r}, now {self.heading()!r}")
+
+    def press(self, key):
+        # Sent to the page itself, as the keyboard would; no field has the focus.
+        self.session.execute("document.activeElement && document.activeElement.blur(); return true")
+        ActionChains(self.driver).send_keys(key).perform()
+
+    def shot(self, name):
+        if not SCREENSHOT_DIR:
+            return
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        time.sleep(0.8)  # let fades and rolls settle
+        # The web view's own picture: the X server's copy of a composited
+        # view stays black under Xvfb.
+        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"{name}.png"))
+
+    # -- journeys -------------------------------------------------------------
+    def test_from_an_early_start_to_the_next_task_from_a_parked_thought(self):
+        self.write_document([task_record("countdown", categoryId=PROJECT["id"], firstStep="Open the draft")],
+                            "task-1", [PROJECT])
+        self.start()
+        self.find(".countdown-screen")
+        self.wait_heading("Prepare / Earlier")
+        timer = self.find(".countdown-screen [role=timer]").get_attribute("aria-label")
+        self.assertRegex(timer, r"^(20:00|19:5\d)$")
+        self.assertIn("5-min alert scheduled", self.button("Start now").text)
+        self.shot("countdown-shown")
+
+        # Start at once from the countdown.
+        self.button("Start now").click()
+        self.find(".focus-screen")
+        self.wait_heading("Focus / Now")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "active", "the task to be active")
+        started = doc["tasks"][0]["events"][-1]
+        self.assertEqual(started["type"], "started")
+        self.assertEqual(started["meta"], {"acceptedEarly": True, "directFromCountdown": True})
+        self.assertEqual(self.text(".focus-context"), "First step: Open the draft")
+        poll(lambda: self.find(".focus-clock").get_attribute("aria-label") >= "00:02", what="the clock to run")
+        self.shot("focus-running")
+
+        # Space pauses and resumes.
+        self.press(Keys.SPACE)
+        self.wait_heading("Focus / Paused")
+        self.wait_saved(lambda d: d["tasks"][0]["status"] == "paused", "the pause")
+        self.assertEqual(self.event_types()[-1], "paused")
+        frozen = self.find(".focus-clock").get_attribute("aria-label")
+        poll(lambda: self.find(".focus-clock").value_of_css_property("color") == "rgba(255, 255, 255, 0.45)",
+             what="the clock to dim")
+        self.shot("focus-paused")
+        time.sleep(1.5)
+        self.assertEqual(self.find(".focus-clock").get_attribute("aria-label"), frozen)
+        self.press(Keys.SPACE)
+        self.wait_heading("Focus / Now")
+        self.wait_saved(lambda d: d["tasks"][0]["status"] == "active", "the resume")
+        self.assertEqual(self.event_types()[-1], "resumed")
+
+        # N parks a thought; the field takes the focus, Enter parks it.
+        self.press("n")
+        field = self.find("input[aria-label=Thought]")
+        self.assertEqual(self.driver.switch_to.active_element, field)
+        field.send_keys("Call the printer about paper" + Keys.ENTER)
+        self.gone("input[aria-label=Thought]")
+        self.wait_saved(lambda d: d["tasks"][0].get("brainDump") == ["Call the printer about paper"], "the thought")
+        self.assertEqual(self.button("+ Park a thought").text.replace("\n", " "), "+ Park a thought · 1 saved")
+
+        # A text longer than the field's 120 characters is cut.
+        self.press("n")
+        field = self.find("input[aria-label=Thought]")
+        field.send_keys("x" * 130)
+        self.assertEqual(len(field.get_attribute("value")), 120)
+        field.send_keys(Keys.ESCAPE)
+        self.gone("input[aria-label=Thought]")
+
+        # Park the task with a leave-off note.
+        self.button("Later").click()
+        note = self.find("input[aria-label='Leave-off note']")
+        note.send_keys("Finished section 2, next up styling")
+        self.shot("focus-leave-off-form")
+        self.button("Park", inside=self.find("form.leave-off-form")).click()
+        self.gone(".focus-screen")
+        doc = self.wait_saved(lambda d: d["activeTaskId"] is None, "the task to be parked")
+        parked = doc["tasks"][0]
+        self.assertEqual((parked["status"], parked["resumeNote"]), ("paused", "Finished section 2, next up styling"))
+        self.assertEqual(parked["events"][-1]["type"], "paused")
+        self.assertEqual(parked["events"][-1]["meta"], {"parked": True})
+        self.assertGreater(parked["activeWorkMs"], 1000)
+
+        # Found under "Continue later" with its note, and resumed from there.
+        self.button("Continue later").click()
+        row = poll(lambda: [li for li in self.driver.find_elements(By.TAG_NAME, "li")
+                            if "Write the intro" in li.get_attribute("textContent")], what="the parked task's row")[0]
+        self.assertIn("Finished section 2, next up styling", row.get_attribute("textContent"))
+        self.shot("compose-continue-later")
+        self.button("Resume", inside=row).click()
+        self.find(".focus-screen")
+        self.wait_saved(lambda d: d["activeTaskId"] == "task-1" and d["tasks"][0]["status"] == "active", "the resume")
+        resumed = self.task()["events"][-1]
+        self.assertEqual((resumed["type"], resumed.get("meta")), ("resumed", {"fromParked": True}))
+        self.assertEqual(self.text(".focus-context"), "Left off: Finished section 2, next up styling")
+
+        # Complete: the summary shows the time and the thought.
+        self.button("Complete task").click()
+        self.find(".summary-screen")
+        self.wait_heading("Recover / Done")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "completed", "the completion")
+        done = doc["tasks"][0]
+        self.assertEqual(done["events"][-1]["type"], "completed")
+        self.assertEqual(self.text(".summary-total"), f"{done['activeWorkMs'] // 1000}s")
+        self.assertEqual(self.text(".summary-thoughts-header"), "Parked thoughts (1)")
+        self.assertEqual(self.text(".task-line"), "Writing·Write the intro")
+        self.shot("summary")
+
+        # "Next" starts the thought: the compose flow's timing step with it as the title.
+        self.button("Next").click()
+        self.gone(".summary-screen")
+        self.wait_heading("Timing / When?")
+        body = self.driver.find_element(By.TAG_NAME, "body").get_attribute("textContent")
+        self.assertIn("Call the printer about paper", body)
+        self.assertEqual(self.document()["activeTaskId"], None)
+        # The summary is gone for good: to the archive and back shows the compose flow.
+        self.find("button[data-tab=archive]").click()
+        self.press(Keys.ESCAPE)
+        self.find("button[data-tab=ondaro][data-selected]")
+        self.find(".compose")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".summary-screen"), [])
+
+    def test_a_five_minute_try_from_a_stored_prompt_reaches_the_warm_up_card(self):
+        t = now_ms()
+        self.write_document([task_record("prompt", scheduledStartAt=t - 10_000, fiveMinWarningSent=True,
+                                         postponeCount=1, activeWorkMs=25 * MIN, firstStep="Open the draft",
+                                         resumeNote="Halfway through section 3")], "task-1")
+        self.start()
+        self.find(".prompt-screen")
+        self.wait_heading("Run / Now")
+        self.assertEqual(self.text(".prompt-note"), "Left off: Halfway through section 3")
+        self.assertEqual(self.text(".prompt-context"), "25m already logged")
+        self.assertIn("Postponed 1×", self.button("Postpone +20m").text)
+        self.shot("prompt")
+
+        self.button("Try 5 min").click()
+        self.find(".focus-screen")
+        self.wait_heading("Focus / 5m Warm-up")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "active", "the start")
+        task = doc["tasks"][0]
+        self.assertEqual(task["events"][-1]["type"], "started")
+        self.assertEqual(task["events"][-1]["meta"], {"acceptedEarly": False, "tryFiveMin": True})
+        self.assertEqual(task["tryFiveMinTargetMs"], 30 * MIN)
+        self.assertEqual(self.text(".focus-caption"), "Just 5 minutes — no pressure")
+        self.shot("focus-warm-up-pending")
+
+        # Five minutes pass while the program is closed: the running stretch is
+        # moved back, as if it had started five minutes ago.
+        self.session.close()
+        poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+        doc = self.document()
+        doc["tasks"][0]["lastResumedAt"] -= 5 * MIN
+        with open(self.data_file, "w", encoding="utf-8") as f:
+            json.dump(doc, f)
+        self.start()
+        card = self.find(".warm-up-card")
+        self.assertIn("5 min done — you're in!", card.get_attribute("textContent"))
+        self.wait_heading("Focus / Now")
+        self.wait_saved(lambda d: d["tasks"][0].get("tryFiveMinReached") is True, "the try to be marked reached")
+        self.shot("focus-warm-up-card")
+
+        self.button("Keep going", inside=card).click()
+        self.gone(".warm-up-card")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["keepGoingCount"] == 1, "the keep going")
+        task = doc["tasks"][0]
+        self.assertEqual((task["status"], task["tryFiveMinTargetMs"], task["tryFiveMinReached"]), ("active", None, False))
+        self.assertEqual(task["events"][-1]["type"], "keep_going")
+        self.assertEqual(self.text(".focus-caption"), "Momentum logged — nice push.")
+        self.assertIn("Logged 1×", self.button("Keep going").text)
+        poll(lambda: self.text(".focus-caption") == 'Tap "Keep going" whenever you push forward',
+             timeout=6, what="the momentum flash to end")
+
+    def test_hidden_and_almost_countdowns_and_a_hidden_focus_clock(self):
+        t = now_ms()
+        self.write_document([task_record("countdown", scheduledStartAt=t + 4 * MIN + 30_000, countdownStartedAt=t - 15 * MIN,
+                                         postponeCount=1)], "task-1")
+        self.start()
+        self.find(".countdown-screen")
+        self.wait_heading("Almost / Time")
+        self.assertIn("5-min alert sent", self.button("Start now").text)
+        self.shot("countdown-almost")
+
+        self.press("h")
+        self.wait_heading("Almost / Time")
+        rail = self.find(".progress-rail")
+        poll(lambda: rail.value_of_css_property("opacity") == "0", what="the rail to fade out")
+        self.assertEqual(rail.get_attribute("aria-hidden"), "true")
+        self.assertTrue(self.find(".hidden-timer-veil").is_displayed())
+        self.shot("countdown-hidden")
+
+        # The hidden preference carries over to the focus clock.
+        self.button("Start now").click()
+        self.wait_heading("Focus / Quietly")
+        self.assertEqual(self.text(".veil-word"), "In flow")
+        self.button("Keep going").click()
+        self.assertEqual(self.text(".focus-momentum-below"), "Momentum logged — nice push.")
+        self.shot("focus-hidden")
+        self.press(Keys.SPACE)
+        self.wait_heading("Focus / Paused")
+        self.assertEqual(self.text(".veil-word"), "Paused")
+        self.shot("focus-hidden-paused")
+        self.wait_saved(lambda d: d["tasks"][0]["status"] == "paused", "the pause")
+        self.assertEqual(self.event_types()[-3:], ["started", "keep_going", "paused"])
+
+    def test_the_pause_check_in_offers_a_break_and_a_new_time(self):
+        self.write_document([task_record("paused", activeWorkMs=12 * MIN + 5000, scheduledStartAt=now_ms() - 20 * MIN,
+                                         acceptedAt=now_ms() - 20 * MIN)], "task-1")
+        self.start()
+        # The check-in's wait is minutes long; the page's timers run it within
+        # a second here, everything else about it stays as it is.
+        self.session.execute("""
+          const real = window.setTimeout;
+          window.setTimeout = (fn, ms, ...rest) => real(fn, ms >= 60000 ? 800 : ms, ...rest);
+          return true;""")
+        self.find(".focus-screen")
+        self.wait_heading("Focus / Paused")
+        # Re-arm the check-in under the quick timers: resume and pause again.
+        self.press(Keys.SPACE)
+        self.wait_heading("Focus / Now")
+        self.press(Keys.SPACE)
+        self.wait_heading("Focus / Paused")
+        card = self.find(".check-in-card")
+        self.assertIn("Still taking a breather?", card.get_attribute("textContent"))
+        poll(lambda: any(summary == "Still taking a breather?" for summary, _ in self.desk.notifications()),
+             what="the check-in notification")
+        self.shot("focus-check-in")
+
+        # A form hides the card; closing it brings the card back.
+        self.press("n")
+        self.gone(".check-in-card")
+        self.find("input[aria-label=Thought]").send_keys(Keys.ESCAPE)
+        card = self.find(".check-in-card")
+
+        self.button("+5m break", inside=card).click()
+        self.gone(".check-in-card")
+        card = self.find(".check-in-card")  # armed again, due again
+        self.button("Reschedule", inside=card).click()
+        self.gone(".focus-screen")
+        self.wait_heading("Resume / Later")
+        doc = self.wait_saved(lambda d: d["activeTaskId"] is None, "the task to be parked")
+        self.assertEqual(doc["tasks"][0]["status"], "paused")
+        self.assertEqual(doc["tasks"][0]["events"][-1]["meta"], {"parked": True})
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -246,7 +246,8 @@ class WorkOnDesktop(unittest.TestCase):
         t = now_ms()
         self.write_document([task_record("prompt", scheduledStartAt=t - 10_000, fiveMinWarningSent=True,
                                          postponeCount=1, activeWorkMs=25 * MIN, firstStep="Open the draft",
-                                         resumeNote="Halfway through section 3")], "task-1")
+                                         resumeNote="Halfway through section 3",
+                                         brainDump=[f"Thought number {i}" for i in range(1, 7)])], "task-1")
         self.start()
         self.find(".prompt-screen")
         self.wait_heading("Run / Now")
@@ -291,6 +292,26 @@ class WorkOnDesktop(unittest.TestCase):
         self.assertIn("Logged 1×", self.button("Keep going").text)
         poll(lambda: self.text(".focus-caption") == 'Tap "Keep going" whenever you push forward',
              timeout=6, what="the momentum flash to end")
+
+        # A seventh thought, then the summary: the list scrolls inside its 96 px.
+        self.press("n")
+        self.find("input[aria-label=Thought]").send_keys("Thought number 7" + Keys.ENTER)
+        self.wait_saved(lambda d: len(d["tasks"][0]["brainDump"]) == 7, "the seventh thought")
+        self.button("Complete task").click()
+        self.find(".summary-screen")
+        self.assertEqual(self.text(".summary-thoughts-header"), "Parked thoughts (7)")
+        height, scroll = self.session.execute(
+            "const l = document.querySelector('.summary-thought-list'); return [l.clientHeight, l.scrollHeight]")
+        self.assertEqual(height, 96)
+        self.assertGreater(scroll, 96)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, ".summary-thought .summary-next")), 7)
+        self.assertEqual(self.text(".summary-counts"), "1Postpones1Keep going")
+        self.shot("summary-seven-thoughts")
+        last = self.driver.find_elements(By.CSS_SELECTOR, ".summary-next")[-1]
+        self.session.execute("arguments[0].scrollIntoView({block: 'nearest'}); return true", last)
+        last.click()
+        self.wait_heading("Timing / When?")
+        self.assertIn("Thought number 7", self.text(".compose"))
 
     def test_hidden_and_almost_countdowns_and_a_hidden_focus_clock(self):
         t = now_ms()

@@ -130,7 +130,7 @@ class WorkOnDesktop(unittest.TestCase):
         time.sleep(0.8)  # let fades and rolls settle
         # The web view's own picture: the X server's copy of a composited
         # view stays black under Xvfb.
-        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"{name}.png"))
+        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"work-{name}.png"))
 
     # -- journeys -------------------------------------------------------------
     def test_from_an_early_start_to_the_next_task_from_a_parked_thought(self):

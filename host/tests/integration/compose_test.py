@@ -37,14 +37,38 @@ return {
 """
 
 
+def stored_task(task_id, title, status, **fields):
+    """A task record as the data file holds it."""
+    task = {
+        "id": task_id, "title": title, "categoryId": None, "status": status, "initialDelayMinutes": 15,
+        "createdAt": 1_700_000_000_000, "countdownStartedAt": 1_700_000_000_000,
+        "scheduledStartAt": 1_700_000_900_000, "fiveMinWarningSent": True, "acceptedAt": 1_700_000_900_000,
+        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 25 * 60_000,
+        "lastResumedAt": None, "completedAt": None, "events": [{"type": "created", "timestamp": 1_700_000_000_000,
+                                                                  "meta": {"delayMinutes": 15}}],
+    }
+    task.update(fields)
+    return task
+
+
+PROJECT = {"id": "p-garden", "name": "Garden", "color": "#D4A56A", "createdAt": 1_700_000_000_000}
+
+
 class ComposeOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
+        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
+
+    def start(self, document=None):
+        """Starts the app, on `document` when given, and waits for the compose flow."""
+        if document is not None:
+            os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
+            with open(self.data_file, "w", encoding="utf-8") as f:
+                json.dump({"version": 1, "activeTaskId": None, "categories": [], "tasks": [], **document}, f)
         self.session = WebDriverSession(self.desk, APP)
         self.addCleanup(self.session.close)
         self.driver = self.session.driver
-        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
         self.title_field = poll(lambda: self.driver.find_elements(By.ID, "task-title"), timeout=20,
                                 what="the compose flow")[0]
 
@@ -84,6 +108,9 @@ class ComposeOnDesktop(unittest.TestCase):
         self.assertEqual(len(document["tasks"]), 1)
         return document, document["tasks"][0]
 
+    def wait_stored(self, check, what):
+        return poll(lambda: (d := self.stored_tasks()) and check(d) and d, what=what)
+
     def settle(self):
         # Waits for the entry motions (step body, heading, reels) to end.
         self.session.execute_async("""
@@ -103,6 +130,7 @@ class ComposeOnDesktop(unittest.TestCase):
 
     # -- journeys ---------------------------------------------------------------
     def test_compose_with_a_project_a_first_step_and_30_minutes(self):
+        self.start()
         self.wait_heading("Prepare / One thing")
         self.assertEqual(self.session.execute("return document.activeElement.id"), "task-title")
         self.title_field.send_keys("Write the intro")
@@ -149,6 +177,7 @@ class ComposeOnDesktop(unittest.TestCase):
         poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "form.compose"), what="the compose flow to go")
 
     def test_a_surprise_task_counts_down_with_the_timer_hidden(self):
+        self.start()
         self.to_timing("Call the bank")
         self.bar_button("Random").click()
         self.wait_heading("Timing / Surprise")
@@ -169,6 +198,7 @@ class ComposeOnDesktop(unittest.TestCase):
         self.screenshot("compose-surprise-countdown.png")
 
     def test_leaving_the_tab_discards_what_was_typed(self):
+        self.start()
         self.to_timing("Half a thought")
         self.driver.find_element(By.XPATH, "//button[normalize-space()='Stats']").click()
         poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "form.compose"), what="the stats screen")
@@ -178,6 +208,7 @@ class ComposeOnDesktop(unittest.TestCase):
         self.assertEqual(field.get_attribute("value"), "")
 
     def test_the_ruler_follows_a_drag_and_steps_with_the_wheel(self):
+        self.start()
         self.to_timing("Stretch")
         slider = self.find("[role=slider]")
         state = self.session.execute(RULER_STATE)
@@ -232,6 +263,127 @@ class ComposeOnDesktop(unittest.TestCase):
             poll(lambda: self.session.execute(RULER_STATE)["minutes"] == expected,
                  what=f"{expected} minutes after {buttons}, now {self.session.execute(RULER_STATE)['minutes']}")
         self.assertEqual(self.session.execute("return document.scrollingElement.scrollTop"), 0)
+
+    def test_parked_tasks_resume_reschedule_and_discard(self):
+        parked = stored_task("t-draft", "Draft the intro", "paused", categoryId="p-garden",
+                             resumeNote="second paragraph", activeWorkMs=25 * 60_000)
+        other = stored_task("t-taxes", "Sort the taxes", "paused", activeWorkMs=90 * 60_000)
+        spare = stored_task("t-tea", "Brew tea", "paused", activeWorkMs=60_000)
+        self.start({"categories": [PROJECT], "tasks": [parked, other, spare]})
+        self.title_field.send_keys("Typed before")
+        toggle = self.button("Continue later · 3 paused tasks ▾")
+        toggle.click()
+        rows = poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, ".compose-paused-row"), what="the paused rows")
+        self.assertEqual(len(rows), 3)
+        self.assertIn("25m", rows[0].get_attribute("textContent"))
+        self.assertIn("second paragraph", rows[0].get_attribute("textContent"))
+        self.settle()
+        self.screenshot("compose-paused-list.png")
+
+        # Discard one at once, without confirmation.
+        self.find("button[aria-label='Discard Brew tea']").click()
+        self.wait_stored(lambda d: [t["id"] for t in d["tasks"]] == ["t-draft", "t-taxes"], "the discarded task gone")
+
+        # "Ondaro" opens the timing step for it; Back returns to what was typed.
+        rows = self.driver.find_elements(By.CSS_SELECTOR, ".compose-paused-row")
+        rows[0].find_element(By.CSS_SELECTOR, "[title='Schedule a new countdown']").click()
+        self.wait_heading("Resume / Later")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".compose-dots"), [])
+        self.assertEqual(self.text(".compose-summary"), "Paused task · 25m saved" + "Draft the intro" + "Left off: second paragraph")
+        self.button("Back").click()
+        self.wait_heading("Prepare / One thing")
+        self.assertEqual(self.find("#task-title").get_attribute("value"), "Typed before")
+
+        # The list stays open across the steps.
+        self.button("Continue later · 2 paused tasks ▴")
+        self.find(".compose-paused-row [title='Schedule a new countdown']").click()
+        self.wait_heading("Resume / Later")
+        self.bar_button("1h").click()
+        self.assertIn("Schedule paused task", self.text(".compose-main-button"))
+        self.assertRegex(self.text(".compose-main-hint"), r"^Starts ")  # no project prefix when parked
+        self.settle()
+        self.screenshot("compose-parked-timing.png")
+        self.find(".compose-main-button").click()
+        document = self.wait_stored(lambda d: d["activeTaskId"] == "t-draft", "the parked task scheduled")
+        task = document["tasks"][0]
+        self.assertEqual((task["status"], task["initialDelayMinutes"]), ("countdown", 60))
+        self.assertEqual((task["title"], task["categoryId"], task["resumeNote"], task["activeWorkMs"]),
+                         ("Draft the intro", "p-garden", "second paragraph", 25 * 60_000))
+        self.assertEqual(task["events"][-1]["meta"], {"delayMinutes": 60, "resumedFromParked": True})
+
+    def test_resuming_a_parked_task_opens_focus(self):
+        self.start({"tasks": [stored_task("t-taxes", "Sort the taxes", "paused")]})
+        self.button("Continue later · 1 paused task ▾").click()
+        self.find(".compose-paused-main").click()
+        document = self.wait_stored(lambda d: d["activeTaskId"] == "t-taxes", "the parked task resumed")
+        self.assertEqual(document["tasks"][0]["status"], "active")
+        poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "form.compose"), what="the focus screen")
+
+    def test_projects_typed_minutes_and_keys(self):
+        self.start({"categories": [PROJECT]})
+        self.title_field.send_keys("Repot the fern", Keys.ENTER)
+        self.wait_heading("Context / Optional")
+        self.button("Garden").click()
+        self.assertIn("Continue to timing", self.text(".compose-main-button"))
+        # Deleting the selected project selects None and removes it from the file.
+        self.find("button[aria-label='Delete Garden']").click()
+        poll(lambda: self.driver.find_elements(By.XPATH, "//button[@aria-pressed='true' and normalize-space()='None']"),
+             what="None selected")
+        self.wait_stored(lambda d: d["categories"] == [], "the project gone from the data file")
+        self.assertIn("Skip to timing", self.text(".compose-main-button"))
+        # A blank name creates nothing and closes the form.
+        self.button("+ New").click()
+        self.find("input[placeholder='Project name']").send_keys("   ", Keys.ENTER)
+        poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "input[placeholder='Project name']"),
+             what="the form to close")
+        self.find(".compose-main-button").click()
+        self.wait_heading("Timing / When?")
+
+        # "Custom" on the shown ruler opens the typed entry; Enter there stays in it.
+        self.bar_button("Custom").click()
+        entry = self.find("input[aria-label='Exact minutes']")
+        poll(lambda: self.session.execute("return document.activeElement.getAttribute('aria-label')") == "Exact minutes",
+             what="the typed entry focused")
+        entry.send_keys(Keys.CONTROL, "a")
+        entry.send_keys("600", Keys.ENTER)
+        poll(lambda: self.session.execute(RULER_STATE)["minutes"] == 600, what="600 typed minutes")
+        state = self.session.execute(RULER_STATE)
+        self.assertEqual((state["valueNow"], state["lastLabel"]), ("120", "2h+"))
+        self.assertEqual(self.session.execute(
+            "return [...document.querySelectorAll('.delay-ruler-digits [role=timer]')].map((t) => t.getAttribute('aria-label'))"),
+            ["10"])
+        self.wait_heading("Timing / When?")
+        # Escape leaves it unchanged.
+        self.find(".delay-ruler-digits").click()
+        entry = self.find("input[aria-label='Exact minutes']")
+        entry.send_keys(Keys.CONTROL, "a")
+        entry.send_keys("7", Keys.ESCAPE)
+        poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "input[aria-label='Exact minutes']"), what="the entry to close")
+        self.assertEqual(self.session.execute(RULER_STATE)["minutes"], 600)
+
+        self.bar_button("30m").click()
+        slider = self.find("[role=slider]")
+        slider.send_keys(Keys.SHIFT, Keys.ARROW_RIGHT)
+        slider.send_keys(Keys.ARROW_LEFT)
+        poll(lambda: self.session.execute(RULER_STATE)["minutes"] == 34, what="30 + 5 - 1 minutes")
+        self.find(".compose-main-button").click()
+        _, task = self.wait_stored_task()
+        self.assertEqual((task["title"], task["categoryId"], task["initialDelayMinutes"]), ("Repot the fern", None, 34))
+        self.assertNotIn("firstStep", task)
+
+    def test_replaying_from_the_archive_opens_timing_with_the_draft(self):
+        done = stored_task("t-done", "Water the plants", "completed", categoryId="p-garden", firstStep="Fill the can",
+                           completedAt=1_700_001_000_000)
+        self.start({"categories": [PROJECT], "tasks": [done]})
+        self.driver.find_element(By.XPATH, "//button[starts-with(normalize-space(), 'Archive')]").click()
+        self.find("button[aria-label='Run Water the plants again']").click()
+        self.wait_heading("Timing / When?")
+        self.assertEqual(self.text(".compose-summary"), "Garden" + "Water the plants" + "First step: Fill the can")
+        self.button("Back").click()
+        self.wait_heading("Context / Optional")
+        self.assertEqual(self.find("#first-step").get_attribute("value"), "Fill the can")
+        self.button("Back").click()
+        self.assertEqual(self.find("#task-title").get_attribute("value"), "Water the plants")
 
 
 if __name__ == "__main__":

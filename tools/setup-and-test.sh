@@ -5,6 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh || exit 1
+# The Node.js that tools/setup.sh brought into the build tree, when it did.
+if [ -x build/node/bin/node ]; then PATH="$PWD/build/node/bin:$PATH"; fi
 
 status=0
 printf '\n==> Type-checking the view and engine\n'

@@ -1,14 +1,58 @@
 #include "app/start_options.h"
 
+#include "app_config.h"
+
 namespace ondaro {
+namespace {
+
+constexpr std::string_view kUsageLine = "Usage: ondaro [--hidden] [--help] [--version]\n";
+
+}  // namespace
 
 StartOptions scan_start_args(std::span<const std::string_view> args) {
   StartOptions options;
+  bool options_ended = false;
   for (std::string_view arg : args) {
-    if (arg == "--hidden") options.hidden = true;
-    if (arg == "--automation") options.automation = true;
+    if (options_ended || arg.size() < 2 || arg.front() != '-') continue;  // not an option
+    if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--hidden") {
+      options.hidden = true;
+    } else if (arg == "--automation") {
+      options.automation = true;
+    } else if (options.request == StartRequest::run) {
+      if (arg == "--help" || arg == "-h") {
+        options.request = StartRequest::help;
+      } else if (arg == "--version") {
+        options.request = StartRequest::version;
+      } else {
+        options.request = StartRequest::usage_error;
+        options.unknown_option = arg;
+      }
+    }
   }
   return options;
+}
+
+std::string help_text() {
+  return std::string(kUsageLine) +
+         "Ease into one thing, without pressure.\n"
+         "\n"
+         "  --hidden      start with the window hidden; only the tray icon shows\n"
+         "  -h, --help    show this help and exit\n"
+         "  --version     show the version and exit\n"
+         "\n"
+         "Starting Ondaro while it runs brings its window forward.\n"
+         "Quit from the tray icon's menu.\n";
+}
+
+std::string version_text() {
+  return "ondaro " + std::string(config::kVersion) + "\n";
+}
+
+std::string usage_error_text(std::string_view unknown_option) {
+  return "ondaro: unknown option '" + std::string(unknown_option) + "'\n" + std::string(kUsageLine) +
+         "Try 'ondaro --help' for more information.\n";
 }
 
 }  // namespace ondaro

@@ -1,0 +1,352 @@
+"""The app frame in the real program: a task from compose to the summary and
+into the archive and stats, a start whose time passed while the app was
+closed, preferences that survive a restart, the tray's status row, and
+hand-edited task records that every tab still draws. Each test starts its own
+desktop and data folder. Run one with
+    ONDARO_APP=build/host/ondaro python3 frame_test.py FrameOnDesktop.test_name
+Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
+"""
+
+import json
+import os
+import sys
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+MIN = 60_000
+TABS = ("ondaro", "archive", "stats", "settings")
+
+# Records every update_tray the page sends from now on, with the host's answer.
+RECORD_TRAY = """
+const handler = window.webkit.messageHandlers[window.__ondaroShell.handler];
+if (!window.__trayLog) {
+  window.__trayLog = [];
+  const post = handler.postMessage.bind(handler);
+  handler.postMessage = (text) => {
+    const message = JSON.parse(text);
+    const answer = post(text);
+    if (message.command === "update_tray") {
+      const entry = { label: message.args.payload.statusLabel, tooltip: message.args.payload.tooltip };
+      window.__trayLog.push(entry);
+      answer.then((reply) => (entry.reply = JSON.parse(reply)), (error) => (entry.error = String(error)));
+    }
+    return answer;
+  };
+}
+return true;
+"""
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def task_record(task_id, status, title="Water the plants", **over):
+    t = now_ms()
+    task = {
+        "id": task_id, "title": title, "categoryId": None, "status": status, "initialDelayMinutes": 30,
+        "createdAt": t - 40 * MIN, "countdownStartedAt": t - 40 * MIN, "scheduledStartAt": t - 10 * MIN,
+        "fiveMinWarningSent": False, "acceptedAt": None, "acceptedEarly": False, "postponeCount": 0,
+        "keepGoingCount": 0, "activeWorkMs": 0, "lastResumedAt": None, "completedAt": None,
+        "events": [{"type": "created", "timestamp": t - 40 * MIN, "meta": {"delayMinutes": 30}}],
+    }
+    task.update(over)
+    return task
+
+
+class FrameOnDesktop(unittest.TestCase):
+    def setUp(self):
+        self.desk = TestDesktop().start()
+        self.addCleanup(self.desk.stop)
+        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
+        self.session = None
+
+    # -- helpers ------------------------------------------------------------
+    def write_document(self, document):
+        os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
+        with open(self.data_file, "w", encoding="utf-8") as f:
+            json.dump(document, f)
+
+    def document(self):
+        with open(self.data_file, encoding="utf-8") as f:
+            return json.load(f)
+
+    def wait_saved(self, check, what):
+        def read():
+            try:
+                return check(self.document())
+            except (OSError, ValueError, StopIteration, KeyError, IndexError, TypeError):
+                return False
+        poll(read, timeout=10, what=what)
+        return self.document()
+
+    def start(self, *args):
+        self.session = WebDriverSession(self.desk, APP, args)
+        self.addCleanup(self.session.close)
+        self.driver = self.session.driver
+        poll(lambda: self.screen() not in (None, "loading"), timeout=20, what="the frame to load")
+        return self.session
+
+    def screen(self):
+        return self.session.execute("return document.querySelector('[data-testid=frame]')?.dataset.screen ?? null")
+
+    def wait_screen(self, name):
+        poll(lambda: self.screen() == name, what=f"the {name} screen, now {self.screen()}")
+
+    def find(self, css):
+        return poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+
+    def button(self, starts_with, inside=None):
+        """The first visible button whose text starts with `starts_with`."""
+        def look():
+            root = inside or self.driver
+            for b in root.find_elements(By.TAG_NAME, "button"):
+                if b.is_displayed() and b.text.strip().startswith(starts_with):
+                    return b
+            return None
+        return poll(look, timeout=15, what=f'the button "{starts_with}"')
+
+    def tab(self, name):
+        self.find(f"button[data-tab={name}]").click()
+        poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, f"button[data-tab={name}][data-selected]"),
+             what=f"the {name} tab selected")
+
+    def press(self, key):
+        # To the page itself, with no field holding the focus.
+        self.session.execute("document.activeElement && document.activeElement.blur(); return true")
+        ActionChains(self.driver).send_keys(key).perform()
+
+    def heading(self):
+        return self.session.execute(
+            "const h = document.querySelector('.screen-heading');"
+            "return h ? [...h.children].map((c) => c.textContent).join(' / ') : null")
+
+    def wait_heading(self, text):
+        poll(lambda: self.heading() == text, what=f"the heading {text!r}, now {self.heading()!r}")
+
+    def page_text(self):
+        return self.session.execute("return document.querySelector('.frame-column').textContent")
+
+    def shot(self, name):
+        if not SCREENSHOT_DIR:
+            return
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        time.sleep(0.9)  # the 700 ms background change and the screen's fade
+        # The web view's own picture: the X server's copy stays black under Xvfb.
+        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"frame-{name}.png"))
+
+    def quit_from_tray(self):
+        app_windows = lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
+        before = set(app_windows())
+        self.desk.click(*TRAY_ICON_POINT, button=3)
+        poll(lambda: set(app_windows()) - before, what="the tray menu")
+        self.desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
+        self.desk.key("Return")
+        poll(lambda: not self.desk.tray_icons(), timeout=15, what="the app to quit")
+        self.session.close()
+
+    # -- journeys -------------------------------------------------------------
+    def test_a_task_from_compose_to_the_summary_then_in_the_archive_and_stats(self):
+        self.start()
+        self.wait_screen("compose")
+        self.assertEqual(self.session.execute("return document.querySelector('[data-testid=frame]').dataset.mode"),
+                         "prepare")
+        self.shot("compose")
+        title = self.find("#task-title")
+        title.send_keys("Sort the receipts")
+        self.driver.find_element(By.CSS_SELECTOR, "[title='Step 3']").click()
+        self.wait_heading("Timing / When?")
+        self.button("15m", inside=self.find("[aria-label=Delay]")).click()
+        poll(lambda: self.find("[role=slider]").get_attribute("aria-valuenow") == "15", what="15 minutes chosen")
+        self.find(".compose-main-button").click()
+
+        self.wait_screen("countdown")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "countdown", "the countdown in the data file")
+        task_id = doc["tasks"][0]["id"]
+        self.assertEqual(doc["activeTaskId"], task_id)
+        self.assertEqual(doc["tasks"][0]["initialDelayMinutes"], 15)
+        self.shot("countdown")
+        # Another tab shows the countdown's clock beside "Ondaro".
+        self.tab("stats")
+        badge = self.find("[data-testid=live-badge]").text
+        self.assertRegex(badge, r"^1[45]:\d\d$")
+        self.press(Keys.ESCAPE)
+        self.wait_screen("countdown")
+
+        self.button("Start now").click()
+        self.wait_screen("focus")
+        self.wait_saved(lambda d: d["tasks"][0]["status"] == "active", "the task to be active")
+        self.assertEqual(self.session.execute("return document.querySelector('[data-testid=frame]').dataset.mode"),
+                         "focus")
+        self.shot("focus")
+        self.press(Keys.SPACE)
+        self.wait_saved(lambda d: d["tasks"][0]["status"] == "paused", "Space to pause")
+        poll(lambda: self.session.execute("return document.querySelector('[data-testid=frame]').dataset.mode")
+             == "paused", what="the paused background")
+        self.shot("focus-paused")
+        self.press(Keys.SPACE)
+        self.wait_saved(lambda d: d["tasks"][0]["status"] == "active", "Space to resume")
+        self.assertEqual([e["type"] for e in self.document()["tasks"][0]["events"]][-3:],
+                         ["started", "paused", "resumed"])
+
+        self.button("Complete task").click()
+        self.wait_screen("summary")
+        self.wait_heading("Recover / Done")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "completed", "the completion")
+        self.assertIsNone(doc["activeTaskId"])
+        self.shot("summary")
+        self.button("Plan next task").click()
+        self.wait_screen("compose")
+        self.wait_heading("Prepare / One thing")
+
+        self.tab("archive")
+        self.wait_screen("archive")
+        self.assertEqual(self.find("button[data-tab=archive]").text, "Archive (1)")
+        poll(lambda: "Sort the receipts" in self.page_text(), what="the task in the archive")
+        self.shot("archive")
+        self.tab("stats")
+        self.wait_screen("stats")
+        self.assertNotIn("Complete a task to see your stats", self.page_text())
+        self.shot("stats")
+        self.tab("settings")
+        self.wait_screen("settings")
+        self.shot("settings")
+
+        done = self.document()["tasks"][0]
+        self.assertEqual((done["id"], done["title"], done["status"]), (task_id, "Sort the receipts", "completed"))
+        self.assertGreater(done["activeWorkMs"], 0)
+        self.assertEqual([e["type"] for e in done["events"]][-1], "completed")
+
+    def test_a_start_that_passed_while_closed_brings_the_prompt_forward(self):
+        self.write_document({"version": 1, "activeTaskId": "t1", "categories": [],
+                             "tasks": [task_record("t1", "countdown")]})
+        self.desk.watch_notification_calls()
+        self.start("--hidden")
+        self.wait_screen("prompt")
+        window = poll(self.desk.main_windows, timeout=20, what="the window to be shown")[0]
+        poll(lambda: self.desk.active_window() == window, what="the window to get the focus")
+        self.assertEqual(self.session.execute("return document.querySelector('[data-testid=frame]').dataset.mode"),
+                         "run")
+        shown = poll(lambda: [n for n in self.desk.notifications() if n[0] == "Time to start"],
+                     what='the "Time to start" notification')
+        self.assertEqual(shown, [("Time to start", '"Water the plants" — Click to start now or postpone +20m.')])
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "prompt", "the prompt in the data file")
+        types = [e["type"] for e in doc["tasks"][0]["events"]]
+        self.assertIn("prompt_shown", types)
+        self.assertNotIn("warning_5m", types)
+        time.sleep(1)
+        self.assertEqual([n for n in self.desk.notifications() if n[0] == "5 minutes until start"], [])
+        self.assertEqual([c[1] for c in self.desk.notification_calls()], ["Time to start"])
+        self.shot("prompt")
+        self.press(Keys.ENTER)  # Enter starts from the prompt
+        self.wait_screen("focus")
+
+    def test_preferences_survive_a_quit_and_a_restart(self):
+        self.start()
+        self.press("m")  # sound off
+        self.press("h")  # timer hidden
+        self.tab("settings")
+        self.wait_screen("settings")
+        card = poll(lambda: [c for c in self.driver.find_elements(By.CSS_SELECTOR, ".smoke-card")
+                             if "Focus check-in" in c.get_attribute("textContent")], what="the focus check-in card")[0]
+        self.button("30", inside=card).click()
+        stored = "return ['soundEnabled', 'timerHidden', 'checkInMinutes'].map((k) => localStorage.getItem('ondaro:' + k))"
+        self.assertEqual(self.session.execute(stored), ["false", "true", "30"])
+        self.quit_from_tray()
+
+        self.start()
+        self.assertEqual(self.session.execute(stored), ["false", "true", "30"])
+        # The frame took them in: a countdown's clock is hidden in the title bar.
+        self.find("#task-title").send_keys("Stretch")
+        self.driver.find_element(By.CSS_SELECTOR, "[title='Step 3']").click()
+        self.wait_heading("Timing / When?")
+        self.button("15m", inside=self.find("[aria-label=Delay]")).click()
+        self.find(".compose-main-button").click()
+        self.wait_screen("countdown")
+        self.tab("settings")
+        self.assertEqual(self.find("[data-testid=live-badge]").text, "••:••")
+        card = poll(lambda: [c for c in self.driver.find_elements(By.CSS_SELECTOR, ".smoke-card")
+                             if "Focus check-in" in c.get_attribute("textContent")], what="the focus check-in card")[0]
+        chosen = self.button("30", inside=card)
+        self.assertIn("true", (chosen.get_attribute("aria-pressed"), chosen.get_attribute("aria-checked")))
+        self.shot("settings-restored")
+
+    def test_the_tray_status_follows_the_task(self):
+        self.start()
+        self.session.execute(RECORD_TRAY)
+        log = lambda: self.session.execute("return window.__trayLog")
+        self.find("#task-title").send_keys("Plan the week")
+        self.driver.find_element(By.CSS_SELECTOR, "[title='Step 3']").click()
+        self.wait_heading("Timing / When?")
+        self.button("15m", inside=self.find("[aria-label=Delay]")).click()
+        self.find(".compose-main-button").click()
+        self.wait_screen("countdown")
+        entry = poll(lambda: log() and log()[-1].get("reply", 0) is None and log()[-1], what="the tray update")
+        self.assertRegex(entry["label"], r"^Starts in 1[56]m · Plan the week$")
+        self.assertRegex(entry["tooltip"], r"^Ondaro — 1[56]m until Plan the week$")
+        self.button("Start now").click()
+        self.wait_screen("focus")
+        entry = poll(lambda: log()[-1]["label"].startswith("Focusing") and log()[-1], what="the focusing status")
+        self.assertEqual(entry["label"], "Focusing <1m · Plan the week")
+        self.assertEqual(entry["tooltip"], "Ondaro — <1m · Plan the week")
+        time.sleep(2)
+        self.assertEqual(len(log()), 2, "one update per change, none per second")
+        self.button("Complete task").click()
+        self.wait_screen("summary")
+        entry = poll(lambda: log()[-1]["label"] == "Idle" and log()[-1], what="the idle status")
+        self.assertEqual(entry, {"label": "Idle", "tooltip": "Ondaro — Idle", "reply": None})
+
+    def test_hand_edited_task_records_still_draw_on_every_tab(self):
+        t = now_ms()
+        odd = [
+            task_record("num-title", "completed", title=42, completedAt=t - 5 * MIN, activeWorkMs=12 * MIN),
+            task_record("events-text", "completed", events="none", completedAt=t - 4 * MIN, activeWorkMs=3 * MIN),
+            task_record("work-text", "completed", activeWorkMs="ten", completedAt=t - 3 * MIN),
+            task_record("odd-status", "snoozing", note="kept as it is"),
+            task_record("no-fields", "completed", title=None, events=None, completedAt=None),
+        ]
+        documents = {
+            "an active task with text for its focus time": {
+                "activeTaskId": "cur", "tasks": [task_record("cur", "active", activeWorkMs="5", events={"x": 1},
+                                                             lastResumedAt=t - MIN), *odd]},
+            "a current task with an unknown status": {"activeTaskId": "odd-status", "tasks": odd},
+            "a countdown with a number for its title": {
+                "activeTaskId": "cur", "tasks": [task_record("cur", "countdown", title=7, scheduledStartAt=t + 20 * MIN,
+                                                             events=[{"type": "created"}]), *odd]},
+            "a paused task whose events are not a list": {
+                "activeTaskId": "cur", "tasks": [task_record("cur", "paused", events=3, activeWorkMs=MIN), *odd],
+                "categories": [{"id": "p", "name": 5}], "unknownMember": {"kept": True}},
+        }
+        for name, content in documents.items():
+            with self.subTest(document=name):
+                self.write_document({"version": 1, "categories": [], **content})
+                with open(self.data_file, "rb") as f:
+                    written = f.read()
+                self.start()
+                for tab in (*TABS, "ondaro"):
+                    self.tab(tab)
+                    time.sleep(0.4)
+                    self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "[data-testid=screen-failed]"), [],
+                                     f"the {tab} tab of {name}")
+                    self.assertTrue(self.find("[data-testid=title-bar]").is_displayed())
+                    self.assertTrue(self.page_text().strip(), f"the {tab} tab of {name} drew nothing")
+                    if name == "an active task with text for its focus time":
+                        self.shot(f"odd-{tab}")
+                with open(self.data_file, "rb") as f:
+                    self.assertEqual(f.read(), written, "nothing written back")
+                self.session.close()
+                poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+
+
+if __name__ == "__main__":
+    unittest.main()

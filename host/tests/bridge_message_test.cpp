@@ -72,12 +72,31 @@ TEST(BridgeMessage, RefusesOversizedMessagesBeforeParsing) {
   EXPECT_EQ(std::get<std::string>(parsed), "bridge message is too large");
 }
 
-TEST(NestingDepth, CountsBracketsOutsideStringsOnly) {
-  EXPECT_EQ(nesting_depth("{}", 10), 1u);
-  EXPECT_EQ(nesting_depth(R"({"a":[{"b":[]}],"c":{}})", 10), 4u);
-  EXPECT_EQ(nesting_depth(R"({"a":"[[[[{{{{"})", 10), 1u);
-  EXPECT_EQ(nesting_depth(R"({"a":"\"[[[[\\"})", 10), 1u);
-  EXPECT_EQ(nesting_depth(R"(["\\", [[]]])", 10), 3u);
+TEST(BridgeMessage, ReadsTheWholeTextNulBytesIncluded) {
+  using namespace std::string_literals;
+  for (const std::string& text : {R"({"command":"load_data"})" + "\0"s, R"({"command":"load_data"})" + "\0{\"x\":1}"s,
+                                  R"({"command":"load_)" + "\0"s + R"(data"})"}) {
+    auto parsed = parse_bridge_message(text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << ::testing::PrintToString(text);
+    EXPECT_EQ(std::get<std::string>(parsed), "bridge message is not valid JSON");
+  }
+}
+
+// A lone surrogate in one title must not make the whole document unsavable.
+TEST(BridgeMessage, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  auto parsed = parse_bridge_message(
+      R"({"command":"save_data","args":{"data":{"version":1,"tasks":[{"title":"Tea \ud83c","note":"\udf75 \ud83c\udf75"}]}}})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  const auto& task = std::get<CommandCall>(std::get<BridgeMessage>(parsed)).args["data"]["tasks"][0];
+  EXPECT_EQ(task["title"], "Tea \uFFFD");
+  EXPECT_EQ(task["note"], "\uFFFD \U0001F375");
+}
+
+TEST(BridgeMessage, VeryDeepNestingIsRefusedWithoutBuildingIt) {
+  auto text = "{\"command\":\"save_data\",\"args\":{\"data\":{\"version\":1,\"tasks\":" + nested(100000) + "}}}";
+  auto parsed = parse_bridge_message(text);
+  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+  EXPECT_EQ(std::get<std::string>(parsed), "bridge message is nested too deeply");
 }
 
 }  // namespace

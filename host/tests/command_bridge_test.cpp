@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "bridge/bridge_message.h"
 #include "fakes.h"
 #include "temp_folder.h"
 
@@ -126,10 +127,38 @@ TEST_F(CommandBridgeTest, DataCommandsRoundTripThroughTheFile) {
 TEST_F(CommandBridgeTest, SaveDataReportsTheWriteError) {
   testing::write_text(folder.path() / "Ondaro", "a file where the data folder should be");
 
-  auto outcome = bridge.dispatch("save_data", {{"data", 1}});
+  auto outcome = bridge.dispatch("save_data", {{"data", {{"version", 1}, {"tasks", json::array()}}}});
 
   EXPECT_FALSE(outcome.ok);
-  EXPECT_FALSE(outcome.error.empty());
+  EXPECT_EQ(outcome.error, "Not a directory");
+}
+
+TEST_F(CommandBridgeTest, SaveDataRefusesAnUnusableDocumentAndLeavesTheFileUntouched) {
+  call_ok("save_data", {{"data", {{"version", 1}, {"tasks", json::array({"kept"})}}}});
+  const std::string before = testing::read_text(main_file());
+
+  for (const char* data : {"42", "null", R"({"tasks": {}})", R"({"version": "1", "tasks": []})",
+                           R"({"version": 1.0, "tasks": []})", R"({"version": 1})"}) {
+    auto outcome = bridge.dispatch("save_data", {{"data", json::parse(data)}});
+    EXPECT_FALSE(outcome.ok) << data;
+    EXPECT_EQ(outcome.error.rfind("data is not a usable document: ", 0), 0u) << outcome.error;
+    EXPECT_EQ(testing::read_text(main_file()), before) << data;
+  }
+  EXPECT_EQ(call_ok("load_data")["tasks"], json::array({"kept"}));
+}
+
+// The view's message as it arrives: a lone surrogate in a title is saved as
+// U+FFFD and loads back, and later saves keep working.
+TEST_F(CommandBridgeTest, DocumentWithALoneSurrogateSavesAndLoadsBack) {
+  auto parsed = parse_bridge_message(
+      R"({"command":"save_data","args":{"data":{"version":1,"tasks":[{"id":"a","title":"Tea \ud83c"}]}}})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  const auto& call = std::get<CommandCall>(std::get<BridgeMessage>(parsed));
+  auto outcome = bridge.dispatch(call.command, call.args);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+
+  EXPECT_EQ(call_ok("load_data")["tasks"][0]["title"], "Tea \uFFFD");
+  EXPECT_NE(testing::read_text(main_file()).find("\"Tea \uFFFD\""), std::string::npos);
 }
 
 TEST_F(CommandBridgeTest, NotificationIgnoresSilentAndFlashesOnlyWhenUrgent) {

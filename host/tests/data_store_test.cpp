@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "data/document_text.h"
 #include "temp_folder.h"
@@ -37,6 +39,14 @@ class DataStoreTest : public ::testing::Test {
   fs::path temp_file() const { return folder() / "ondaro-data.json.tmp"; }
   void SetUp() override { fs::create_directories(folder()); }
 };
+
+// {"version":1,"tasks":[...]} with 100,000 levels of arrays under `member`:
+// deep enough to overflow the stack of anything recursive that reached it.
+std::string deeply_nested(const std::string& member) {
+  const std::string arrays = std::string(100000, '[') + std::string(100000, ']');
+  if (member == "tasks") return R"({"version":1,"tasks":)" + arrays + "}";
+  return R"({"version":1,"tasks":[],")" + member + "\":" + arrays + "}";
+}
 
 const std::string kGoodBackup = R"({"version":1,"tasks":[{"id":"from-backup"}],"extra":{"kept":true}})";
 
@@ -72,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedMain{"byte_order_mark", "\xEF\xBB\xBF{\"version\":1,\"tasks\":[]}"},
                       DamagedMain{"invalid_utf8", "{\"version\":1,\"tasks\":[\"\xFF\xFE\"]}"},
                       DamagedMain{"not_json", "{\"version\":1,\"tasks\":["},
-                      DamagedMain{"bare_number", "42"}),
+                      DamagedMain{"bare_number", "42"},
+                      DamagedMain{"nul_then_junk", std::string(R"({"version":1,"tasks":[]})") + '\0' + "junk"},
+                      DamagedMain{"tasks_nested_100000_deep", deeply_nested("tasks")},
+                      DamagedMain{"settings_nested_100000_deep", deeply_nested("settings")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataStoreTest, UsableMainIsReturnedUnchangedEvenWithDamagedBackup) {
@@ -112,12 +125,61 @@ TEST_F(DataStoreTest, FirstSaveMakesNoBackupAndEachLaterSaveKeepsExactlyThePrevi
   EXPECT_FALSE(fs::exists(temp_file()));
 }
 
-TEST_F(DataStoreTest, BareNumberIsWrittenAsIsAndSkippedByTheNextLoad) {
-  const json good = {{"version", 1}, {"tasks", json::array()}};
-  ASSERT_EQ(store.save(good), std::nullopt);
-  ASSERT_EQ(store.save(json(42)), std::nullopt);
-  EXPECT_EQ(read_text(main_file()), "42");
-  EXPECT_EQ(store.load(), good) << "the backup holds the last usable save";
+struct Unusable {
+  const char* name;
+  const char* text;
+  const char* error;
+};
+
+void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
+
+class UnusableDocument : public DataStoreTest, public ::testing::WithParamInterface<Unusable> {};
+
+// The next load would pass over such a file and silently show the backup.
+TEST_P(UnusableDocument, IsRefusedWithTheReasonAndTouchesNoFile) {
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array({"v1"})}}), std::nullopt);
+  ASSERT_EQ(store.save(json{{"version", 1}, {"tasks", json::array({"v2"})}}), std::nullopt);
+  const std::string main_before = read_text(main_file());
+  const std::string backup_before = read_text(backup_file());
+
+  EXPECT_EQ(store.save(json::parse(GetParam().text)), GetParam().error);
+  EXPECT_EQ(store.save_with_settings(json::parse(GetParam().text)), GetParam().error);
+
+  EXPECT_EQ(read_text(main_file()), main_before);
+  EXPECT_EQ(read_text(backup_file()), backup_before);
+  EXPECT_FALSE(fs::exists(temp_file()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableDocument,
+    ::testing::Values(
+        Unusable{"number", "42", "data is not a usable document: it is not a JSON object"},
+        Unusable{"null", "null", "data is not a usable document: it is not a JSON object"},
+        Unusable{"array", "[1,2]", "data is not a usable document: it is not a JSON object"},
+        Unusable{"tasks_object_no_version", R"({"tasks":{}})", "data is not a usable document: it has no \"version\""},
+        Unusable{"version_text", R"({"version":"1","tasks":[]})",
+                 "data is not a usable document: \"version\" is not the integer 1"},
+        Unusable{"version_float", R"({"version":1.0,"tasks":[]})",
+                 "data is not a usable document: \"version\" is not the integer 1"},
+        Unusable{"tasks_object", R"({"version":1,"tasks":{}})", "data is not a usable document: \"tasks\" is not an array"},
+        Unusable{"no_tasks", R"({"version":1,"activeTaskId":null})", "data is not a usable document: it has no \"tasks\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataStoreTest, UnusableDocumentIsRefusedAlsoIntoAnEmptyFolder) {
+  EXPECT_TRUE(store.save(json(42)).has_value());
+  EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+// Such a main file is not usable, so its settings are never read back into
+// a save, where writing them out would recurse 100,000 levels deep.
+TEST_F(DataStoreTest, DeeplyNestedMainFileIsReplacedByTheNextSave) {
+  write_text(main_file(), deeply_nested("settings"));
+  write_text(backup_file(), kGoodBackup);
+  const json next = {{"version", 1}, {"tasks", json::array({"next"})}};
+  ASSERT_EQ(store.save(next), std::nullopt);
+  EXPECT_EQ(store.load(), next);
+  EXPECT_EQ(read_text(backup_file()), kGoodBackup) << "an unusable main never becomes the backup";
 }
 
 TEST_F(DataStoreTest, DamagedMainNeverReplacesAGoodBackup) {
@@ -222,12 +284,154 @@ TEST_F(DataStoreTest, StoredSettingsWinOverTheIncomingDocument) {
   EXPECT_EQ(store.load()["settings"], host_written["settings"]);
 }
 
-TEST_F(DataStoreTest, IncomingSettingsStayWhenNothingIsStoredAndNonObjectsPassThrough) {
+TEST_F(DataStoreTest, IncomingSettingsStayWhenNothingIsStored) {
   const json incoming = {{"version", 1}, {"tasks", json::array()}, {"settings", {{"globalShortcut", "Ctrl+J"}}}};
   ASSERT_EQ(store.save(incoming), std::nullopt);
   EXPECT_EQ(store.load(), incoming);
-  ASSERT_EQ(store.save(json::array({1, 2})), std::nullopt);
-  EXPECT_EQ(read_text(main_file()), "[\n  1,\n  2\n]");
+}
+
+// ---- Faults at each step of a save, through the file-operations seam ------
+
+struct Crash {};  // stands for the process being killed
+
+enum class Fault { kError, kCrashMidway, kCrashAfter };
+
+const char* fault_name(Fault fault) {
+  switch (fault) {
+    case Fault::kError: return "error";
+    case Fault::kCrashMidway: return "crash_midway";
+    case Fault::kCrashAfter: return "crash_after";
+  }
+  return "?";
+}
+
+// The real file operations, with one chosen write or rename failing, or the
+// process "dying" in the middle of it (half the bytes written, or the rename
+// not done) or right after it.
+class FaultyFiles : public FileOperations {
+ public:
+  int fault_at = -1;
+  Fault fault = Fault::kError;
+  mutable int step = 0;
+  mutable std::vector<std::string> log;
+
+  std::optional<std::string> read(const fs::path& path) const override { return real().read(path); }
+
+  std::optional<FileError> write_durably(const fs::path& path, const std::string& bytes) const override {
+    log.push_back("write " + path.filename().string());
+    if (step++ == fault_at) {
+      switch (fault) {
+        case Fault::kError: return "Input/output error";
+        case Fault::kCrashMidway:
+          write_text(path, bytes.substr(0, bytes.size() / 2));
+          throw Crash{};
+        case Fault::kCrashAfter:
+          (void)real().write_durably(path, bytes);
+          throw Crash{};
+      }
+    }
+    return real().write_durably(path, bytes);
+  }
+
+  std::optional<FileError> replace(const fs::path& from, const fs::path& to) const override {
+    log.push_back("replace " + from.filename().string() + " -> " + to.filename().string());
+    if (step++ == fault_at) {
+      switch (fault) {
+        case Fault::kError: return "Input/output error";
+        case Fault::kCrashMidway: throw Crash{};  // a rename happens whole or not at all
+        case Fault::kCrashAfter:
+          (void)real().replace(from, to);
+          throw Crash{};
+      }
+    }
+    return real().replace(from, to);
+  }
+
+ private:
+  static const FileOperations& real() { return system_file_operations(); }
+};
+
+const json kFirst = {{"version", 1}, {"tasks", json::array({"first"})}};
+const json kPrevious = {{"version", 1}, {"tasks", json::array({"previous"})}};
+const json kCurrent = {{"version", 1}, {"tasks", json::array({"current"})}};
+const json kLater = {{"version", 1}, {"tasks", json::array({"later"})}};
+
+class SaveSteps : public DataStoreTest {
+ protected:
+  FaultyFiles io;
+  DataStore faulty{env_of({{"APPDATA", root.path().string()}}), io};
+
+  // Main holds kPrevious and the backup kFirst.
+  void store_two_versions() {
+    ASSERT_EQ(store.save(kFirst), std::nullopt);
+    ASSERT_EQ(store.save(kPrevious), std::nullopt);
+  }
+};
+
+TEST_F(SaveSteps, BackupAndMainEachGoThroughATemporaryFileAndARename) {
+  store_two_versions();
+  ASSERT_EQ(faulty.save(kCurrent), std::nullopt);
+  EXPECT_EQ(io.log, (std::vector<std::string>{
+                        "write ondaro-data.backup.json.tmp",
+                        "replace ondaro-data.backup.json.tmp -> ondaro-data.backup.json",
+                        "write ondaro-data.json.tmp",
+                        "replace ondaro-data.json.tmp -> ondaro-data.json",
+                    }));
+  EXPECT_EQ(read_text(backup_file()), to_document_text(kPrevious));
+  EXPECT_EQ(read_text(main_file()), to_document_text(kCurrent));
+}
+
+// Killed at any step, the files still hold the previous or the current
+// document, each whole: never is the backup torn while main is replaced.
+TEST_F(SaveSteps, CrashAtAnyStepLeavesEveryFileWholeAndAGoodDocument) {
+  const std::set<std::string> main_texts{to_document_text(kPrevious), to_document_text(kCurrent)};
+  const std::set<std::string> backup_texts{to_document_text(kFirst), to_document_text(kPrevious)};
+  for (Fault fault : {Fault::kCrashMidway, Fault::kCrashAfter}) {
+    for (int at = 0; at < 4; ++at) {
+      SCOPED_TRACE(std::string(fault_name(fault)) + " at step " + std::to_string(at));
+      fs::remove_all(folder());
+      store_two_versions();
+      io.step = 0;
+      io.fault_at = at;
+      io.fault = fault;
+      EXPECT_THROW((void)faulty.save(kCurrent), Crash);
+
+      EXPECT_TRUE(main_texts.count(read_text(main_file()))) << read_text(main_file());
+      EXPECT_TRUE(backup_texts.count(read_text(backup_file()))) << read_text(backup_file());
+      const json loaded = store.load();
+      EXPECT_TRUE(loaded == kPrevious || loaded == kCurrent) << loaded;
+
+      // The next start saves again over whatever the crash left behind.
+      ASSERT_EQ(store.save(kLater), std::nullopt);
+      EXPECT_EQ(store.load(), kLater);
+      EXPECT_TRUE(main_texts.count(read_text(backup_file())));
+    }
+  }
+}
+
+TEST_F(SaveSteps, FailedBackupStepIsIgnoredAndFailedMainStepIsReported) {
+  struct Expected {
+    std::optional<std::string> result;
+    json main;
+    json backup;
+  };
+  const Expected by_step[] = {
+      {std::nullopt, kCurrent, kFirst},          // backup's temporary file
+      {std::nullopt, kCurrent, kFirst},          // backup's rename
+      {"Input/output error", kPrevious, kPrevious},  // main's temporary file
+      {"Input/output error", kPrevious, kPrevious},  // main's rename
+  };
+  for (int at = 0; at < 4; ++at) {
+    SCOPED_TRACE("error at step " + std::to_string(at));
+    fs::remove_all(folder());
+    store_two_versions();
+    io.step = 0;
+    io.fault_at = at;
+    io.fault = Fault::kError;
+    EXPECT_EQ(faulty.save(kCurrent), by_step[at].result);
+    EXPECT_EQ(read_text(main_file()), to_document_text(by_step[at].main));
+    EXPECT_EQ(read_text(backup_file()), to_document_text(by_step[at].backup));
+  }
 }
 
 struct FolderCase {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "data/json_reading.h"
+
 using nlohmann::json;
 using namespace ondaro::data;
 
@@ -80,6 +84,69 @@ INSTANTIATE_TEST_SUITE_P(
                       UsableCase{"array_root", R"([{"version":1,"tasks":[]}])", false},
                       UsableCase{"bare_number", "1", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ProblemCase {
+  const char* name;
+  const char* text;
+  const char* problem;
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
+class DocumentProblem : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(DocumentProblem, NamesWhatIsWrong) {
+  const auto problem = document_problem(json::parse(GetParam().text));
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(*problem, GetParam().problem);
+  EXPECT_FALSE(is_usable_document(json::parse(GetParam().text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentProblem,
+    ::testing::Values(ProblemCase{"number", "42", "it is not a JSON object"},
+                      ProblemCase{"null", "null", "it is not a JSON object"},
+                      ProblemCase{"array", R"([{"version":1,"tasks":[]}])", "it is not a JSON object"},
+                      ProblemCase{"no_version", R"({"tasks":[]})", "it has no \"version\""},
+                      ProblemCase{"version_text", R"({"version":"1","tasks":[]})", "\"version\" is not the integer 1"},
+                      ProblemCase{"version_float", R"({"version":1.0,"tasks":[]})", "\"version\" is not the integer 1"},
+                      ProblemCase{"version_2", R"({"version":2,"tasks":[]})", "\"version\" is not the integer 1"},
+                      ProblemCase{"no_tasks", R"({"version":1})", "it has no \"tasks\""},
+                      ProblemCase{"tasks_object", R"({"version":1,"tasks":{}})", "\"tasks\" is not an array"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentProblem, NoneForAUsableDocument) {
+  EXPECT_EQ(document_problem(default_document()), std::nullopt);
+  EXPECT_EQ(document_problem(json::parse(R"({"version":1,"tasks":[1]})")), std::nullopt);
+}
+
+// Stored text is read whole and with the same depth bound as bridge messages,
+// by the full parse and by the outline alike.
+TEST(DocumentText, StoredTextIsReadWholeAndWithBoundedNesting) {
+  using namespace std::string_literals;
+  const std::string doc = R"({"version":1,"tasks":[]})";
+  auto tasks_nested = [](std::size_t depth) {
+    return R"({"version":1,"tasks":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  auto settings_nested = [](std::size_t depth) {
+    return R"({"version":1,"tasks":[],"settings":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  for (auto parse : {parse_document_text, parse_document_outline}) {
+    EXPECT_FALSE(parse(doc + "\0"s).has_value());
+    EXPECT_FALSE(parse(doc + "\0junk"s).has_value());
+    EXPECT_TRUE(parse(tasks_nested(kMaxNestingDepth - 1)).has_value()) << "the document object is one level";
+    EXPECT_FALSE(parse(tasks_nested(kMaxNestingDepth)).has_value());
+    EXPECT_FALSE(parse(tasks_nested(100000)).has_value());
+    EXPECT_FALSE(parse(settings_nested(100000)).has_value());
+  }
+}
+
+TEST(DocumentText, LoneSurrogateEscapeInAStoredFileReadsAsReplacementCharacter) {
+  const auto value = parse_document_text(R"({"version":1,"tasks":[{"title":"a\udfffb"}]})");
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ((*value)["tasks"][0]["title"], "a\uFFFDb");
+  EXPECT_EQ(to_document_text((*value)["tasks"][0]["title"]), "\"a\uFFFDb\"");
+}
 
 TEST(DocumentText, RejectsTextThatIsNotPlainUtf8Json) {
   const std::string doc = R"({"version":1,"tasks":[]})";

@@ -8,10 +8,13 @@
 #include <string_view>
 #include <variant>
 
+#include "data/json_reading.h"
+
 namespace ondaro::bridge {
 
 inline constexpr std::size_t kMaxMessageBytes = 32 * 1024 * 1024;
-inline constexpr std::size_t kMaxNestingDepth = 128;
+// The same bound as for the stored files.
+inline constexpr std::size_t kMaxNestingDepth = data::kMaxNestingDepth;
 
 // {"command": "save_data", "args": {...}}
 struct CommandCall {
@@ -27,11 +30,8 @@ struct WindowOperation {
 
 using BridgeMessage = std::variant<CommandCall, WindowOperation>;
 
-// The message, or a failure text.
+// The message, or a failure text. The whole text is read, NUL bytes
+// included; a lone surrogate escape in a string reads as U+FFFD.
 std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view text);
-
-// Deepest nesting of arrays and objects in `text`, counting strings properly;
-// stops counting once `limit` is passed.
-std::size_t nesting_depth(std::string_view text, std::size_t limit);
 
 }  // namespace ondaro::bridge

@@ -4,7 +4,6 @@
 
 #include "app_config.h"
 #include "data/document_text.h"
-#include "data/file_io.h"
 
 namespace ondaro::data {
 
@@ -41,15 +40,17 @@ struct StoredFile {
 using Parser = std::optional<json> (*)(std::string_view);
 
 // The file's text and document when it holds a usable document.
-std::optional<StoredFile> read_usable(const fs::path& path, Parser parse = parse_document_text) {
-  auto text = read_file(path);
+std::optional<StoredFile> read_usable(const FileOperations& io, const fs::path& path,
+                                      Parser parse = parse_document_text) {
+  auto text = io.read(path);
   if (!text) return std::nullopt;
   auto value = parse(*text);
   if (!value || !is_usable_document(*value)) return std::nullopt;
   return StoredFile{std::move(*text), std::move(*value)};
 }
 
-std::optional<std::string> write_document(const DataFiles& f, const json& data, const std::optional<StoredFile>& main) {
+std::optional<std::string> write_document(const FileOperations& io, const DataFiles& f, const json& data,
+                                          const std::optional<StoredFile>& main) {
   std::string text;
   try {
     text = to_document_text(data);
@@ -57,16 +58,18 @@ std::optional<std::string> write_document(const DataFiles& f, const json& data, 
     return std::string(e.what());
   }
   // Only a usable main file becomes the backup, so a damaged main never
-  // replaces the good version the backup still holds. A failed copy is not
-  // worth failing the save for.
-  if (main) (void)write_file_durably(f.backup, main->text);
-  if (auto error = write_file_durably(f.temp, text)) return error;
-  return replace_file(f.temp, f.main);
+  // replaces the good version the backup still holds. The backup too goes
+  // through a temporary file, so that a crash at any point leaves main or
+  // backup whole. A failed copy is not worth failing the save for.
+  if (main && !io.write_durably(f.backup_temp, main->text)) (void)io.replace(f.backup_temp, f.backup);
+  if (auto error = io.write_durably(f.temp, text)) return error;
+  return io.replace(f.temp, f.main);
 }
 
 }  // namespace
 
-DataStore::DataStore(EnvLookup env) : env_(std::move(env)) {}
+DataStore::DataStore(EnvLookup env, const FileOperations& file_operations)
+    : env_(std::move(env)), io_(&file_operations) {}
 
 DataFiles DataStore::files() const {
   DataFiles f;
@@ -76,34 +79,37 @@ DataFiles DataStore::files() const {
   f.main = f.folder / kMainFileName;
   f.backup = f.folder / kBackupFileName;
   f.temp = f.folder / kTempFileName;
+  f.backup_temp = f.folder / kBackupTempFileName;
   return f;
 }
 
 json DataStore::load() const {
   const DataFiles f = files();
   for (const auto& candidate : {f.main, f.backup}) {
-    if (auto stored = read_usable(candidate)) return std::move(stored->document);
+    if (auto stored = read_usable(*io_, candidate)) return std::move(stored->document);
   }
   return default_document();
 }
 
 std::optional<std::string> DataStore::save(json data) const {
+  if (auto problem = document_problem(data)) return "data is not a usable document: " + *problem;
   const DataFiles f = files();
   // Saving only needs the stored settings and whether main is usable.
-  auto main = read_usable(f.main, parse_document_outline);
+  auto main = read_usable(*io_, f.main, parse_document_outline);
   // The stored document is what a load would return right now.
   std::optional<StoredFile> backup;
-  if (!main) backup = read_usable(f.backup, parse_document_outline);
+  if (!main) backup = read_usable(*io_, f.backup, parse_document_outline);
   const json* stored = main ? &main->document : backup ? &backup->document : nullptr;
-  if (data.is_object() && stored) {
+  if (stored) {
     if (auto settings = stored->find("settings"); settings != stored->end()) data["settings"] = *settings;
   }
-  return write_document(f, data, main);
+  return write_document(*io_, f, data, main);
 }
 
 std::optional<std::string> DataStore::save_with_settings(const json& data) const {
+  if (auto problem = document_problem(data)) return "data is not a usable document: " + *problem;
   const DataFiles f = files();
-  return write_document(f, data, read_usable(f.main, parse_document_outline));
+  return write_document(*io_, f, data, read_usable(*io_, f.main, parse_document_outline));
 }
 
 std::string DataStore::path() const { return to_utf8_lossy(files().main.string()); }

@@ -8,18 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "data/file_io.h"
+
 namespace ondaro::data {
 
 inline constexpr std::string_view kMainFileName = "ondaro-data.json";
 inline constexpr std::string_view kBackupFileName = "ondaro-data.backup.json";
 inline constexpr std::string_view kTempFileName = "ondaro-data.json.tmp";
+inline constexpr std::string_view kBackupTempFileName = "ondaro-data.backup.json.tmp";
 
 // Reads one environment variable; nullopt when it is not set.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 EnvLookup process_environment();
 
 struct DataFiles {
-  std::filesystem::path folder, main, backup, temp;
+  std::filesystem::path folder, main, backup, temp, backup_temp;
 };
 
 // APPDATA/Ondaro, else the per-user data folder for the application id
@@ -28,15 +31,18 @@ std::filesystem::path resolve_data_folder(const EnvLookup& env);
 
 class DataStore {
  public:
-  explicit DataStore(EnvLookup env = process_environment());
+  explicit DataStore(EnvLookup env = process_environment(),
+                     const FileOperations& file_operations = system_file_operations());
 
   // The main file's document, else the backup's, else the default document.
   // Never writes.
   nlohmann::json load() const;
 
   // Writes `data` as the new document. The stored "settings" member belongs
-  // to the host and is kept in place of the incoming one. Returns the
-  // operating system's error text on failure.
+  // to the host and is kept in place of the incoming one. A value that is not
+  // a usable document is refused with a text saying why and no file is
+  // touched, since the next load would pass over it. Returns the operating
+  // system's error text when a write fails.
   std::optional<std::string> save(nlohmann::json data) const;
 
   // Saves exactly `data`, settings included: for the host's own writes.
@@ -49,6 +55,7 @@ class DataStore {
   DataFiles files() const;  // resolves the folder afresh and creates it
 
   EnvLookup env_;
+  const FileOperations* io_;
 };
 
 }  // namespace ondaro::data

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/json_reading.h"
+
 namespace ondaro::data {
 
 nlohmann::json default_document() {
@@ -12,14 +14,19 @@ nlohmann::json default_document() {
                         {"version", 1}};
 }
 
-bool is_usable_document(const nlohmann::json& value) {
-  if (!value.is_object()) return false;
+std::optional<std::string> document_problem(const nlohmann::json& value) {
+  if (!value.is_object()) return "it is not a JSON object";
   const auto version = value.find("version");
+  if (version == value.end()) return "it has no \"version\"";
   // Only a number written without fraction or exponent counts: 1.0 is a float here.
-  if (version == value.end() || !version->is_number_integer() || *version != 1) return false;
+  if (!version->is_number_integer() || *version != 1) return "\"version\" is not the integer 1";
   const auto tasks = value.find("tasks");
-  return tasks != value.end() && tasks->is_array();
+  if (tasks == value.end()) return "it has no \"tasks\"";
+  if (!tasks->is_array()) return "\"tasks\" is not an array";
+  return std::nullopt;
 }
+
+bool is_usable_document(const nlohmann::json& value) { return !document_problem(value); }
 
 std::string to_document_text(const nlohmann::json& value) {
   // nlohmann's objects are std::map, so members come out in byte order;
@@ -98,9 +105,9 @@ std::optional<nlohmann::json> parse_stored(std::string_view text, const nlohmann
   if (!is_valid_utf8(text)) return std::nullopt;
   // The JSON reader would skip a byte-order mark; a stored file never has one.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  auto value = nlohmann::json::parse(text, filter, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  auto value = read_json(text, kMaxNestingDepth, filter);
+  if (auto* parsed = std::get_if<nlohmann::json>(&value)) return std::move(*parsed);
+  return std::nullopt;
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ nlohmann::json default_document();
 // An object whose "version" is the integer 1 and whose "tasks" is an array.
 bool is_usable_document(const nlohmann::json& value);
 
+// What keeps `value` from being a usable document, as a short text such as
+// "\"tasks\" is not an array"; nullopt when it is usable.
+std::optional<std::string> document_problem(const nlohmann::json& value);
+
 // Two-space indent, members sorted by byte order at every depth, non-ASCII
 // kept as UTF-8, integers kept as integers, no trailing newline.
 std::string to_document_text(const nlohmann::json& value);
@@ -21,7 +25,8 @@ std::string to_document_text(const nlohmann::json& value);
 bool is_valid_utf8(std::string_view text);
 
 // Parses stored text: nullopt for text that is not UTF-8, starts with a
-// byte-order mark, or is not JSON. The usable-document rule is separate.
+// byte-order mark, is not JSON (a raw NUL byte anywhere included) or is
+// nested deeper than kMaxNestingDepth. The usable-document rule is separate.
 std::optional<nlohmann::json> parse_document_text(std::string_view text);
 
 // Like parse_document_text, but keeps only what the host itself reads:

@@ -20,4 +20,17 @@ std::optional<FileError> write_file_durably(const std::filesystem::path& path, c
 // rename itself survives a power cut. Returns the error text on failure.
 std::optional<FileError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The same operations behind an interface, so that tests can make any step
+// of a save fail or stop half way.
+class FileOperations {
+ public:
+  virtual ~FileOperations() = default;
+  virtual std::optional<std::string> read(const std::filesystem::path& path) const = 0;
+  virtual std::optional<FileError> write_durably(const std::filesystem::path& path, const std::string& bytes) const = 0;
+  virtual std::optional<FileError> replace(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+};
+
+// The functions above.
+const FileOperations& system_file_operations();
+
 }  // namespace ondaro::data

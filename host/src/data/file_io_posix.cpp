@@ -71,4 +71,24 @@ std::optional<FileError> replace_file(const std::filesystem::path& from, const s
   return std::nullopt;
 }
 
+namespace {
+
+class SystemFileOperations final : public FileOperations {
+ public:
+  std::optional<std::string> read(const std::filesystem::path& path) const override { return read_file(path); }
+  std::optional<FileError> write_durably(const std::filesystem::path& path, const std::string& bytes) const override {
+    return write_file_durably(path, bytes);
+  }
+  std::optional<FileError> replace(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    return replace_file(from, to);
+  }
+};
+
+}  // namespace
+
+const FileOperations& system_file_operations() {
+  static const SystemFileOperations operations;
+  return operations;
+}
+
 }  // namespace ondaro::data

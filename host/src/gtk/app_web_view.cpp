@@ -194,9 +194,12 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
     webkit_script_message_reply_return_error_message(reply, "bridge message is not text");
     return;
   }
-  char* raw = jsc_value_to_string(value);
-  auto parsed = bridge::parse_bridge_message(raw ? std::string_view(raw) : std::string_view());
-  g_free(raw);
+  // Read with its length: a NUL byte inside must not end the message early.
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+  auto parsed = bridge::parse_bridge_message(data ? std::string_view(data, size) : std::string_view());
+  if (bytes) g_bytes_unref(bytes);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     webkit_script_message_reply_return_error_message(reply, error->c_str());
     return;

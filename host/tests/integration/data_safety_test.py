@@ -1,0 +1,181 @@
+"""The data file and the bridge under hostile input, through the real program
+on a private test desktop: a stored file nested far too deeply, documents
+that must not be saved, a NUL byte in a message and a broken character in a
+title. Each test starts its own desktop and writes its files into its own
+APPDATA. Run one with
+    ONDARO_APP=build-data/host/ondaro python3 data_safety_test.py DataSafetyOnDesktop.test_name
+Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
+"""
+
+import json
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+MIN = 60_000
+DEFAULT_DOCUMENT = {"activeTaskId": None, "categories": [], "tasks": [], "version": 1}
+
+# Posts `text` exactly as given (not re-encoded) and reports the host's answer.
+POST_TEXT = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(arguments[0])
+  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
+"""
+
+
+def deeply_nested(member, levels=100_000):
+    """A document with `levels` arrays inside one another under `member`."""
+    arrays = "[" * levels + "]" * levels
+    if member == "tasks":
+        return '{"version":1,"tasks":[' + arrays + ']}'
+    return '{"version":1,"tasks":[],"' + member + '":' + arrays + '}'
+
+
+def countdown_document(title):
+    t = int(time.time() * 1000)
+    task = {
+        "id": "task-1", "title": title, "categoryId": None, "status": "countdown",
+        "initialDelayMinutes": 30, "createdAt": t - 10 * MIN, "countdownStartedAt": t - 10 * MIN,
+        "scheduledStartAt": t + 20 * MIN, "fiveMinWarningSent": False, "acceptedAt": None,
+        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
+        "lastResumedAt": None, "completedAt": None,
+        "events": [{"type": "created", "timestamp": t - 10 * MIN, "meta": {"delayMinutes": 30}}],
+    }
+    return {"version": 1, "activeTaskId": "task-1", "categories": [], "tasks": [task]}
+
+
+class DataSafetyOnDesktop(unittest.TestCase):
+    def setUp(self):
+        self.desk = TestDesktop().start()
+        self.addCleanup(self.desk.stop)
+        self.folder = os.path.join(self.desk.appdata, "Ondaro")
+        self.main_file = os.path.join(self.folder, "ondaro-data.json")
+        self.backup_file = os.path.join(self.folder, "ondaro-data.backup.json")
+        os.makedirs(self.folder, exist_ok=True)
+
+    # -- helpers ------------------------------------------------------------
+    def write(self, path, text):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def read_bytes(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def start(self):
+        self.session = WebDriverSession(self.desk, APP)
+        self.addCleanup(self.session.close)
+        poll(lambda: self.desk.main_windows(), timeout=20, what="the main window")
+        return self.session
+
+    def post(self, text):
+        return self.session.execute_async(POST_TEXT, text)
+
+    def bridge(self, command, args=None):
+        return self.post(json.dumps({"command": command, "args": args if args is not None else {}}))
+
+    def page_text(self):
+        return self.session.execute("return document.body ? document.body.innerText : ''")
+
+    def shot(self, name):
+        if not SCREENSHOT_DIR:
+            return
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        time.sleep(0.8)  # let the page settle
+        # The page as the web view paints it: an X screenshot misses it here.
+        self.session.driver.save_screenshot(os.path.join(SCREENSHOT_DIR, f"{name}.png"))
+
+    # -- a stored file nested 100,000 levels deep -------------------------------
+    def test_deeply_nested_main_file_starts_with_the_backup(self):
+        self.write(self.main_file, deeply_nested("tasks"))
+        backup = countdown_document("Water the plants")
+        self.write(self.backup_file, json.dumps(backup))
+
+        self.start()
+        self.assertEqual(self.bridge("load_data"), {"ok": backup})
+        poll(lambda: "Water the plants" in self.page_text(), what="the backup's task on the page")
+        self.assertEqual(len(self.desk.main_windows()), 1)
+        self.assertEqual(len(self.desk.tray_icons()), 1)
+        self.shot("data-safety-deep-main-shows-backup")
+        self.assertEqual(self.read_bytes(self.main_file), deeply_nested("tasks").encode(), "a load never writes")
+
+    def test_deeply_nested_settings_without_backup_start_with_the_default_document(self):
+        # The host reads "settings" for the shortcut at start and keeps it on
+        # every save: neither may recurse into it.
+        self.write(self.main_file, deeply_nested("settings"))
+
+        self.start()
+        self.assertEqual(self.bridge("load_data"), {"ok": DEFAULT_DOCUMENT})
+        self.assertEqual(len(self.desk.main_windows()), 1)
+        self.shot("data-safety-deep-settings-default-document")
+
+        document = countdown_document("Call the bank")
+        self.assertEqual(self.bridge("save_data", {"data": document}), {"ok": None})
+        with open(self.main_file, encoding="utf-8") as f:
+            self.assertEqual(json.load(f), document)
+        self.assertFalse(os.path.exists(self.backup_file), "an unusable main never becomes the backup")
+        self.assertEqual(self.bridge("load_data"), {"ok": document})
+
+    # -- save_data with a document the next load would pass over ----------------
+    def test_save_data_refuses_an_unusable_document_and_keeps_both_files(self):
+        self.start()
+        # Two saves, so that both files exist.
+        for title in ("First", "Second"):
+            self.assertEqual(self.bridge("save_data", {"data": countdown_document(title)}), {"ok": None})
+        main_before = self.read_bytes(self.main_file)
+        backup_before = self.read_bytes(self.backup_file)
+
+        cases = [
+            ("42", "it is not a JSON object"),
+            ("null", "it is not a JSON object"),
+            ('{"tasks": {}}', 'it has no "version"'),
+            ('{"version": "1", "tasks": []}', '"version" is not the integer 1'),
+            ('{"version": 1.0, "tasks": []}', '"version" is not the integer 1'),
+            ('{"version": 1, "activeTaskId": null, "categories": []}', 'it has no "tasks"'),
+            ('{"version": 1, "tasks": {}}', '"tasks" is not an array'),
+        ]
+        for data, reason in cases:
+            with self.subTest(data=data):
+                # Sent as text, so that 1.0 arrives as written.
+                answer = self.post('{"command":"save_data","args":{"data":' + data + '}}')
+                self.assertEqual(answer, {"error": "data is not a usable document: " + reason})
+                self.assertEqual(self.read_bytes(self.main_file), main_before)
+                self.assertEqual(self.read_bytes(self.backup_file), backup_before)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["ondaro-data.backup.json", "ondaro-data.json"])
+        self.assertEqual(self.bridge("load_data")["ok"]["tasks"][0]["title"], "Second")
+
+    # -- the message is read whole; a broken character does not block saving ---
+    def test_a_nul_byte_makes_a_message_invalid_wherever_it_stands(self):
+        self.start()
+        for text in ('{"command":"load_data"}\u0000', '{"command":"load_data"}\u0000{"junk":1}',
+                     '{"command":"load_\u0000data"}'):
+            with self.subTest(text=text):
+                self.assertEqual(self.post(text), {"error": "bridge message is not valid JSON"})
+        self.assertEqual(self.post('{"command":"load_data"}'), {"ok": DEFAULT_DOCUMENT})
+
+    def test_a_title_with_a_lone_surrogate_saves_loads_back_and_later_saves_work(self):
+        self.start()
+        # What the page's JSON.stringify sends for a title holding half an emoji.
+        sent = self.session.execute(
+            "return JSON.stringify({command: 'save_data', args: {data: "
+            "{version: 1, tasks: [{id: 'a', title: 'Tea \\uD83C'}]}}})")
+        self.assertIn("\\ud83c", sent)
+        self.assertEqual(self.post(sent), {"ok": None})
+        self.assertEqual(self.bridge("load_data")["ok"]["tasks"][0]["title"], "Tea \ufffd")
+        with open(self.main_file, encoding="utf-8") as f:
+            self.assertIn('"title": "Tea \ufffd"', f.read())
+
+        later = countdown_document("Tea \ufffd")
+        self.assertEqual(self.bridge("save_data", {"data": later}), {"ok": None})
+        self.assertEqual(self.bridge("load_data"), {"ok": later})
+
+
+if __name__ == "__main__":
+    unittest.main()

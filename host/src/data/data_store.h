@@ -1,6 +1,6 @@
 #pragma once
 // The user's document on disk: one main file, one backup of the version
-// before the latest save, and a temporary file used while saving.
+// before the latest save, and a temporary file for each while saving.
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>

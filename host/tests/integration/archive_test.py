@@ -11,7 +11,6 @@ import datetime
 import json
 import math
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -50,6 +49,17 @@ def short_duration(ms):
     if hours == 0:
         return f"{rest}m"
     return f"{hours}h" if rest == 0 else f"{hours}h {rest}m"
+
+
+def time_window(instant_ms):
+    hour = datetime.datetime.fromtimestamp(instant_ms / 1000).hour
+    if 5 <= hour <= 11:
+        return "Morning"
+    if 12 <= hour <= 16:
+        return "Afternoon"
+    if 17 <= hour <= 21:
+        return "Evening"
+    return "Late night"
 
 
 def task_record(task_id, title, status, **over):
@@ -108,11 +118,12 @@ class ArchiveOnDesktop(unittest.TestCase):
         poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=f"{css} to go")
 
     def button(self, starts_with, inside=None):
-        """The first visible button whose text starts with `starts_with`."""
+        """The first shown button whose text starts with `starts_with`. The text is
+        read from the document: WebDriver's visible text can lag behind painting."""
         def look():
             root = inside or self.driver
             for b in root.find_elements(By.TAG_NAME, "button"):
-                if b.is_displayed() and b.text.strip().startswith(starts_with):
+                if b.is_displayed() and (b.get_attribute("textContent") or "").strip().startswith(starts_with):
                     return b
             return None
         return poll(look, timeout=15, what=f'the button "{starts_with}"')
@@ -140,7 +151,8 @@ class ArchiveOnDesktop(unittest.TestCase):
              what=f"the rows {titles}, now {self.rows()}")
 
     def total(self):
-        return self.find(".archive-total").text
+        # textContent: WebDriver's visible text is empty while the screen still fades in.
+        return self.find(".archive-total").get_attribute("textContent")
 
     def stats(self):
         return self.session.execute(
@@ -159,13 +171,9 @@ class ArchiveOnDesktop(unittest.TestCase):
             return
         os.makedirs(SCREENSHOT_DIR, exist_ok=True)
         time.sleep(0.8)  # let fades settle
-        window = self.desk.main_windows()[0]
-        x, y = self.desk.window_position(window)
-        whole = os.path.join(SCREENSHOT_DIR, f"{name}-screen.png")
-        self.desk.screenshot(whole)
-        subprocess.run(["convert", whole, "-crop", f"520x640+{x}+{y}", "+repage",
-                        os.path.join(SCREENSHOT_DIR, f"{name}.png")], check=True)
-        os.remove(whole)
+        # The web view's own snapshot of the window's content: on a loaded test
+        # desktop the X server's copy of the window can lag far behind.
+        self.assertTrue(self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"{name}.png")))
 
     def stored_ids(self):
         return [t["id"] for t in self.document()["tasks"]]
@@ -189,6 +197,9 @@ class ArchiveOnDesktop(unittest.TestCase):
         doc = self.wait_saved(lambda d: d["tasks"][1]["status"] == "completed", "the completion")
         intro_ms = doc["tasks"][1]["activeWorkMs"]
         self.assertGreaterEqual(intro_ms, 25 * MIN)
+        # Leave the summary, so the home tab shows the compose flow again.
+        self.find(".summary-plan-next").click()
+        self.gone(".summary-screen")
         hedge_day = self.session.execute(
             "return new Intl.DateTimeFormat(undefined, {month: 'short', day: 'numeric'}).format(arguments[0])",
             earlier["completedAt"])
@@ -204,7 +215,7 @@ class ArchiveOnDesktop(unittest.TestCase):
             ["Trim the hedge", f"Garden·{hedge_day}·40m"],
         ])
         self.assertEqual(self.total(), f"Total {short_duration(intro_ms + 40 * MIN)}")
-        chips = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, ".archive-filters button")]
+        chips = [c.get_attribute("textContent") for c in self.driver.find_elements(By.CSS_SELECTOR, ".archive-filters button")]
         self.assertEqual(chips, ["All", "Writing", "Garden"])
         self.shot("archive")
 
@@ -235,7 +246,7 @@ class ArchiveOnDesktop(unittest.TestCase):
         self.labelled("Delete Trim the hedge").click()
         self.wait_rows(["Draft the introduction"])
         self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-intro"], "the deletion")
-        self.assertEqual(self.find(".archive-undo-text").text, "Task deleted")
+        self.assertEqual(self.find(".archive-undo-text").get_attribute("textContent"), "Task deleted")
         self.button("Undo").click()
         self.wait_rows(["Draft the introduction", "Trim the hedge"])
         doc = self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-intro", "task-hedge"], "the restore")
@@ -251,10 +262,12 @@ class ArchiveOnDesktop(unittest.TestCase):
             "All time": short_duration(intro_ms + 40 * MIN),
             "1st-try start": "50%",
             "Keep going": "3",
-            "Best window": "Morning",
+            # After the undo the hedge task stands last in the document, so the tie
+            # between its morning start and the intro's start goes to the intro's window.
+            "Best window": time_window(running["acceptedAt"]),
         })
         # Entries in the order they were met (document order), sorted by time, equal times keeping it.
-        entries = sorted([("Garden", 40 * MIN), ("Writing", intro_ms)], key=lambda e: -e[1])
+        entries = sorted([("Writing", intro_ms), ("Garden", 40 * MIN)], key=lambda e: -e[1])
         largest = entries[0][1]
         self.assertEqual(self.project_rows(), [
             [name, f"{short_duration(ms)} · 1", f"{max(5, math.floor(ms / largest * 100 + 0.5))}%"] for name, ms in entries])
@@ -298,15 +311,14 @@ class ArchiveOnDesktop(unittest.TestCase):
         # Two clicks clear the hidden task too; the cancelled one stays.
         self.button("Clear all").click()
         self.button("Click again to clear all").click()
-        self.find(".archive-empty")
-        self.assertEqual(self.find(".archive-empty").text, "No completed tasks yet")
+        self.assertEqual(self.find(".archive-empty").get_attribute("textContent"), "No completed tasks yet")
         self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-c"], "the clearing")
         self.assertEqual(self.find("button[data-tab=archive]").text, "Archive")
 
         # The stats then show only their empty text; Escape goes home.
         self.find("button[data-tab=stats]").click()
         self.wait_heading("Stats / Overview")
-        self.assertEqual(self.find(".stats-empty").text, "Complete a task to see your stats")
+        self.assertEqual(self.find(".stats-empty").get_attribute("textContent"), "Complete a task to see your stats")
         self.session.execute("document.activeElement && document.activeElement.blur(); return true")
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.find("button[data-tab=ondaro][data-selected]")

@@ -115,6 +115,7 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
       return;
     }
     setArmed(false);
+    setEditing(null);
     // Clearing cannot be undone, and it ends any earlier undo offer.
     setLastDeleted(null);
     if (undoTimer.current) clearTimeout(undoTimer.current);

@@ -313,6 +313,40 @@ class WorkOnDesktop(unittest.TestCase):
         self.wait_heading("Timing / When?")
         self.assertIn("Thought number 7", self.text(".compose"))
 
+    def test_postpone_from_the_prompt_then_cancel_from_the_countdown(self):
+        t = now_ms()
+        self.write_document([task_record("prompt", scheduledStartAt=t - 30_000, fiveMinWarningSent=True)], "task-1")
+        self.start()
+        self.find(".prompt-screen")
+        self.assertIn("Press P", self.button("Postpone +20m").text)
+
+        self.press("p")
+        self.find(".countdown-screen")
+        self.wait_heading("Prepare / Earlier")
+        doc = self.wait_saved(lambda d: d["tasks"][0]["status"] == "countdown", "the postponement")
+        task = doc["tasks"][0]
+        self.assertEqual((task["postponeCount"], task["events"][-1]["type"]), (1, "postponed"))
+        self.assertEqual(task["scheduledStartAt"] - task["countdownStartedAt"], 20 * MIN)
+        self.assertIn("Jump straight into focus · Postponed 1×", self.button("Start now").text)
+        # The rail starts at the postponement and fills from there.
+        labels = self.session.execute(
+            "const f = new Intl.DateTimeFormat(undefined, {hour: 'numeric', minute: '2-digit'});"
+            "return [f.format(arguments[0]), f.format(arguments[1])]", task["countdownStartedAt"], task["scheduledStartAt"])
+        self.assertEqual([self.text(".progress-rail-start"), self.text(".progress-rail-end")], labels)
+        self.assertRegex(self.find(".progress-rail-fill").get_attribute("style"), r"scaleY\(0(\.0\d+)?\)")
+        self.shot("countdown-postponed")
+
+        # P means nothing on the countdown.
+        self.press("p")
+        time.sleep(1)
+        self.assertEqual(self.task()["postponeCount"], 1)
+        self.find(".countdown-screen")
+
+        self.button("Cancel task").click()
+        self.wait_heading("Prepare / One thing")
+        doc = self.wait_saved(lambda d: d["activeTaskId"] is None, "the cancellation")
+        self.assertEqual((doc["tasks"][0]["status"], doc["tasks"][0]["events"][-1]["type"]), ("cancelled", "cancelled"))
+
     def test_hidden_and_almost_countdowns_and_a_hidden_focus_clock(self):
         t = now_ms()
         self.write_document([task_record("countdown", scheduledStartAt=t + 4 * MIN + 30_000, countdownStartedAt=t - 15 * MIN,

@@ -5,11 +5,12 @@
 # then saves the window alone as a small PNG.
 #   tools/screenshot.sh [program] [output]   (defaults: build/host/ondaro docs/ondaro.png)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-app=$(realpath "${1:-build/host/ondaro}")
-out=${2:-docs/ondaro.png}
+root=$(realpath "$(dirname "$0")/..")
+app=$(realpath "${1:-$root/build/host/ondaro}")
+out=${2:-$root/docs/ondaro.png}
 mkdir -p "$(dirname "$out")"
 out=$(realpath "$out")
+cd "$root"
 
 exec /usr/bin/python3 - "$app" "$out" <<'PY'
 import os, subprocess, sys, tempfile, time

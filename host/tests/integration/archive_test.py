@@ -219,12 +219,14 @@ class ArchiveOnDesktop(unittest.TestCase):
         self.assertEqual(chips, ["All", "Writing", "Garden"])
         self.shot("archive")
 
-        # Filter by project, then back to all.
+        # Filter by project, then back to all; a filter stores nothing.
+        before = self.document()
         self.button("Garden", inside=self.find(".archive-filters")).click()
         self.wait_rows(["Trim the hedge"])
         self.assertEqual(self.total(), "Total 40m")
         self.button("All", inside=self.find(".archive-filters")).click()
         self.wait_rows(["Draft the intro", "Trim the hedge"])
+        self.assertEqual(self.document(), before)
 
         # Rename in place: double-click the title, type, Enter.
         title = self.button("Draft the intro", inside=self.find(".archive-list"))
@@ -301,16 +303,19 @@ class ArchiveOnDesktop(unittest.TestCase):
         self.button("Writing", inside=self.find(".archive-filters")).click()
         self.wait_rows(["Outline the talk"])
 
-        # One click arms for 3.5 s and removes nothing.
-        self.button("Clear all").click()
-        self.button("Click again to clear all")
+        # One click arms for 3.5 s and removes nothing. The same button is used
+        # throughout, so the second click lands well within the armed time.
+        clear = self.button("Clear all")
+        clear.click()
+        self.assertEqual(clear.get_attribute("textContent"), "Click again to clear all")
         time.sleep(4)
-        self.button("Clear all")
+        self.assertEqual(clear.get_attribute("textContent"), "Clear all")
         self.assertEqual(self.stored_ids(), ["task-a", "task-b", "task-c"])
 
         # Two clicks clear the hidden task too; the cancelled one stays.
-        self.button("Clear all").click()
-        self.button("Click again to clear all").click()
+        clear.click()
+        self.assertEqual(clear.get_attribute("textContent"), "Click again to clear all")
+        clear.click()
         self.assertEqual(self.find(".archive-empty").get_attribute("textContent"), "No completed tasks yet")
         self.wait_saved(lambda d: [x["id"] for x in d["tasks"]] == ["task-c"], "the clearing")
         self.assertEqual(self.find("button[data-tab=archive]").text, "Archive")

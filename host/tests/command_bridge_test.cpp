@@ -244,11 +244,12 @@ TEST_F(CommandBridgeTest, CommandsNotYetWiredAnswerWithoutClaimingSuccess) {
 
   auto check = bridge.dispatch("check_for_update", json::object());
   ASSERT_TRUE(check.ok);
-  EXPECT_EQ(check.result_json, R"({"available":false,"currentVersion":"0.1.0","error":"not available in this build"})");
+  EXPECT_EQ(check.result_json,
+            R"({"available":false,"currentVersion":"0.1.0","error":"updates are not configured in this build"})");
 
   auto install = bridge.dispatch("install_update", json::object());
   EXPECT_FALSE(install.ok);
-  EXPECT_NE(install.error.find("not available"), std::string::npos);
+  EXPECT_EQ(install.error, "updates are not configured in this build");
 }
 
 TEST(CommandThreads, OnlyTheUpdateCommandsRunOnWorkers) {

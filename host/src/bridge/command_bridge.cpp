@@ -106,7 +106,7 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
          services_.window.set_always_on_top(arg->get<bool>());
          return CommandOutcome::success(null_result());
        }},
-      // The shortcut, launch at startup and updates are not wired in yet:
+      // The shortcut and launch at startup are not wired in yet:
       // these answer with what is true of this build, never a made-up success.
       {"get_global_shortcut",
        [&](const json&) { return CommandOutcome::success(to_text(json(state_.current_shortcut.get()))); }},
@@ -131,16 +131,8 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
          return CommandOutcome::success(null_result());
        }},
       {"hide_window_to_tray", [&](const json&) { return hide_window_to_tray(); }},
-      {"check_for_update",
-       [&](const json&) {
-         ordered_json result;
-         result["available"] = false;
-         result["currentVersion"] = std::string(config::kVersion);
-         result["error"] = kNotInThisBuild;
-         return CommandOutcome::success(to_text(result));
-       }},
-      {"install_update",
-       [&](const json&) { return CommandOutcome::failure(std::string("updates are ") + kNotInThisBuild); }},
+      {"check_for_update", [&](const json&) { return check_for_update(); }},
+      {"install_update", [&](const json&) { return install_update(); }},
   };
 
   for (const auto& entry : table) {
@@ -179,6 +171,27 @@ CommandOutcome CommandBridge::update_tray(const json& payload) {
     services_.tray.rebuild_menu(stored);
   });
   return CommandOutcome::success(null_result());
+}
+
+CommandOutcome CommandBridge::check_for_update() {
+  if (!services_.updater) {
+    update::UpdateCheckResult result;
+    result.current_version = std::string(config::kVersion);
+    result.error = update::kNotConfigured;
+    return CommandOutcome::success(result.to_json());
+  }
+  return CommandOutcome::success(services_.updater->check_for_update().to_json());
+}
+
+CommandOutcome CommandBridge::install_update() {
+  if (!services_.updater) return CommandOutcome::failure(update::kNotConfigured);
+  auto result = services_.updater->install_update();
+  switch (result.kind) {
+    case update::InstallResult::Kind::NothingToInstall: return CommandOutcome::success(null_result());
+    case update::InstallResult::Kind::Restarting: return CommandOutcome::restart();
+    case update::InstallResult::Kind::Failed: break;
+  }
+  return CommandOutcome::failure(result.error);
 }
 
 CommandOutcome CommandBridge::hide_window_to_tray() {

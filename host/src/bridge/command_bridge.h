@@ -10,6 +10,7 @@
 #include "platform/notifier.h"
 #include "platform/tray_icon.h"
 #include "platform/window_control.h"
+#include "update/updater.h"
 
 namespace ondaro::bridge {
 
@@ -22,6 +23,10 @@ struct CommandOutcome {
 
   static CommandOutcome success(std::string json_text) { return {true, std::move(json_text), {}}; }
   static CommandOutcome failure(std::string text) { return {false, {}, std::move(text)}; }
+
+  // The program is restarting after an installed update: no reply is sent.
+  bool restarting = false;
+  static CommandOutcome restart() { return {true, {}, {}, true}; }
 };
 
 inline constexpr const char* kHintTitle = "Ondaro is still running";
@@ -33,6 +38,7 @@ struct Services {
   WindowControl& window;
   TrayIcon& tray;
   Notifier& notifier;
+  update::Updater* updater = nullptr;  // none: updates are not configured in this build
 };
 
 class CommandBridge {
@@ -51,6 +57,8 @@ class CommandBridge {
   CommandOutcome show_notification(const nlohmann::json& payload);
   CommandOutcome update_tray(const nlohmann::json& payload);
   CommandOutcome hide_window_to_tray();
+  CommandOutcome check_for_update();
+  CommandOutcome install_update();
 
   AppState& state_;
   Services services_;

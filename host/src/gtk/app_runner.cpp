@@ -15,6 +15,11 @@
 #include "gtk/libnotify_notifier.h"
 #include "gtk/main_window.h"
 #include "gtk/status_tray.h"
+#include "gtk/update_restart.h"
+#include "update/build_settings.h"
+#include "update/curl_http_client.h"
+#include "update/self_replacing_installer.h"
+#include "update/updater.h"
 
 namespace ondaro::gtk {
 namespace {
@@ -64,8 +69,16 @@ int run_app(const StartOptions& options, char* program_name) {
   }
 
   int status = 0;
+  UpdateRestart restart(G_APPLICATION(app));
+  const auto executable = update::running_executable();
   {
     LibnotifyNotifier notifier;  // platform services; the shortcut, autostart and updates join here
+    const auto update_settings = update::build_update_settings();
+    update::CurlHttpClient http(update_settings.ca_file);
+    update::SelfReplacingInstaller installer(executable, [&restart] { restart.request(); });
+    update::Updater updater({update_settings.endpoint, update_settings.public_key, std::string(config::kVersion),
+                             update::platform_key()},
+                            http, installer);
     AppState state;
     data::DataStore store;
     GtkWindowControl window(app);
@@ -74,7 +87,7 @@ int run_app(const StartOptions& options, char* program_name) {
         [&window] { show_routine(window); },
         [app] { g_application_quit(G_APPLICATION(app)); },
     });
-    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier});
+    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &updater});
 
     Activation activation{false, &window};
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
@@ -104,7 +117,9 @@ int run_app(const StartOptions& options, char* program_name) {
       it = next;
     }
   }
+  if (restart.requested()) restart.release_single_instance_name();
   g_object_unref(app);
+  if (restart.requested()) return fail("cannot start the updated program: " + UpdateRestart::start(executable));
   return status;
 }
 

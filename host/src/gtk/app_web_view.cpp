@@ -73,6 +73,9 @@ void send_outcome(WebKitScriptMessageReply* reply, JSCContext* context, const br
 }
 
 gboolean deliver_pending(gpointer data) {
+  // Restarting after an update: the reply never arrives, and the process
+  // image is replaced before it would be missed.
+  if (static_cast<PendingReply*>(data)->outcome.restarting) return G_SOURCE_REMOVE;
   std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
   send_outcome(pending->reply, pending->context, pending->outcome);
   webkit_script_message_reply_unref(pending->reply);

@@ -170,6 +170,9 @@ class ArchiveOnDesktop(unittest.TestCase):
         if not SCREENSHOT_DIR:
             return
         os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        # Two animation frames: the web view has painted what the document now holds.
+        self.session.execute_async("const done = arguments[0];"
+                                   "requestAnimationFrame(() => requestAnimationFrame(() => done(true)))")
         time.sleep(0.8)  # let fades settle
         # The web view's own snapshot of the window's content: on a loaded test
         # desktop the X server's copy of the window can lag far behind.

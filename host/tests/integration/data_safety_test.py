@@ -9,6 +9,8 @@ Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
 
 import json
 import os
+import random
+import signal
 import sys
 import time
 import unittest
@@ -122,6 +124,50 @@ class DataSafetyOnDesktop(unittest.TestCase):
             self.assertEqual(json.load(f), document)
         self.assertFalse(os.path.exists(self.backup_file), "an unusable main never becomes the backup")
         self.assertEqual(self.bridge("load_data"), {"ok": document})
+
+    # -- killed in the middle of saving --------------------------------------
+    def app_pid(self):
+        """The app, started by this session's WebKitWebDriver."""
+        driver_pid = self.session.process.pid
+        with open(f"/proc/{driver_pid}/task/{driver_pid}/children") as f:
+            children = [int(pid) for pid in f.read().split()]
+        for pid in children:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if f.read().split(b"\0")[0] == APP.encode():
+                    return pid
+        raise AssertionError("the app is not running under the WebDriver")
+
+    def stored(self, path):
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+
+    def test_killed_while_saving_leaves_main_and_backup_whole(self):
+        # Large documents make every write long enough for a kill to land in it.
+        stream_saves = """
+          const note = "x".repeat(4 * 1024 * 1024);
+          const post = (n) => window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(
+              JSON.stringify({command: "save_data", args: {data: {version: 1, n, tasks: [{id: "a", note}]}}}));
+          (async () => { for (let n = 1; ; n++) { window.__saved = n - 1; await post(n); } })();
+          return true;
+        """
+        random.seed(8)
+        for run in range(3):
+            with self.subTest(run=run):
+                self.start()
+                self.session.execute(stream_saves)
+                poll(lambda: self.session.execute("return window.__saved") >= 2, timeout=60, what="two saves")
+                time.sleep(random.uniform(0.0, 1.5))
+                acknowledged = self.session.execute("return window.__saved")
+                os.kill(self.app_pid(), signal.SIGKILL)
+                poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+                self.session.close()
+
+                main = self.stored(self.main_file)  # fails on a torn file
+                backup = self.stored(self.backup_file)
+                self.assertEqual((main["version"], backup["version"]), (1, 1))
+                self.assertGreaterEqual(main["n"], acknowledged, "never older than the last acknowledged save")
+                # Killed between the two renames, the backup already holds main's text.
+                self.assertIn(backup["n"], (main["n"] - 1, main["n"]))
 
     # -- save_data with a document the next load would pass over ----------------
     def test_save_data_refuses_an_unusable_document_and_keeps_both_files(self):

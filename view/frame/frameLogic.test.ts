@@ -60,6 +60,8 @@ describe("live badge", () => {
     ["paused", fixtures.paused({ activeWorkMs: 61 * MIN }), false, "01:01:00"],
     ["paused hidden", fixtures.paused(), true, "••:••"],
     ["a stored focus time that is text", fixtures.paused({ activeWorkMs: "lots" as unknown as number }), false, "00:00"],
+    ["text focus time while active counts the running stretch", fixtures.active({ activeWorkMs: "5" as unknown as number, lastResumedAt: T0 - 61_000 }), false, "01:01"],
+    ["a resume instant that is text", fixtures.active({ activeWorkMs: 2_000, lastResumedAt: "x" as unknown as number }), false, "00:02"],
   ])("%s", (_, task, hidden, expected) => {
     expect(liveBadge(task, T0, hidden)).toBe(expected);
   });
@@ -214,6 +216,8 @@ describe("tray texts", () => {
     ["active shown", fixtures.active(), null, false, "Focusing 5m · Write report", "Ondaro — 5m · Write report"],
     ["paused hidden", fixtures.paused(), null, true, "Paused (hidden) · Write report", "Ondaro — Paused · Write report"],
     ["paused shown", fixtures.paused({ activeWorkMs: 30 * S }), null, false, "Paused <1m · Write report", "Ondaro — Paused · Write report"],
+    ["hand-edited numbers", fixtures.active({ title: 42 as unknown as string, activeWorkMs: "9" as unknown as number }), null, false, "Focusing 5m · 42", "Ondaro — 5m · 42"],
+    ["a status the app does not know", fixtures.active({ status: "snoozing" as "active" }), null, false, "Idle", "Ondaro — Idle"],
   ])("%s", (_, task, project, hidden, label, tooltip) => {
     expect(trayTexts(task, project, T0, hidden)).toEqual({ statusLabel: label, tooltip });
   });

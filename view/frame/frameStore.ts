@@ -8,7 +8,6 @@ import type { CueName } from "../../engine/cues";
 import type { Project, Task } from "../../engine/document";
 import { globalTimers, type TimerHandle, type Timers } from "../../engine/host";
 import type { TaskStore, TaskStoreState } from "../../engine/store";
-import { focusTimeMs } from "../../engine/time";
 import type { OndaroBridge, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
 import type { ComposeDraft, CreateOptions, ScheduleOptions } from "../screens/props";
 import {
@@ -17,6 +16,7 @@ import {
   focusIntervalsReached,
   pauseCheckInNotification,
 } from "./checkIns";
+import { safeFocusTimeMs } from "./liveBadge";
 import { keyAction, type KeyAction, type KeyPress } from "./keyTable";
 import {
   CHECK_IN_KEY,
@@ -420,7 +420,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         return;
       }
       const check = () => {
-        const k = focusIntervalsReached(focusTimeMs(task, clock()), minutes);
+        const k = focusIntervalsReached(safeFocusTimeMs(task, clock()), minutes);
         if (k > 0 && k > lastNudged) {
           lastNudged = k;
           sound.playCue("keepGoing");

@@ -8,6 +8,17 @@ export function finiteMs(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
+/** Focus time of a record that may have been edited by hand: text where a number belongs counts as 0. */
+export function safeFocusTimeMs(task: Pick<Task, "status" | "activeWorkMs" | "lastResumedAt">, now: number): number {
+  const resumed: unknown = task.lastResumedAt;
+  return finiteMs(
+    focusTimeMs(
+      { status: task.status, activeWorkMs: finiteMs(task.activeWorkMs), lastResumedAt: typeof resumed === "number" ? resumed : null },
+      now,
+    ),
+  );
+}
+
 export const HIDDEN_BADGE = "••:••";
 
 export function liveBadge(
@@ -19,6 +30,6 @@ export function liveBadge(
   if (task.status === "prompt") return "Ready";
   if (timerHidden) return HIDDEN_BADGE;
   if (task.status === "countdown") return clockText(finiteMs(timeUntilStartMs(task, now)), "countdown");
-  if (task.status === "active" || task.status === "paused") return clockText(finiteMs(focusTimeMs(task, now)), "elapsed");
+  if (task.status === "active" || task.status === "paused") return clockText(safeFocusTimeMs(task, now), "elapsed");
   return null;
 }

@@ -1,8 +1,8 @@
 // The tray icon's tooltip and the status row of its menu.
 
 import type { Project, Task } from "../../engine/document";
-import { focusTimeMs, timeUntilStartMs } from "../../engine/time";
-import { finiteMs } from "./liveBadge";
+import { timeUntilStartMs } from "../../engine/time";
+import { finiteMs, safeFocusTimeMs } from "./liveBadge";
 
 export interface TrayTexts {
   statusLabel: string;
@@ -57,12 +57,12 @@ export function trayTexts(
       return { statusLabel: `Time to start · ${t}`, tooltip: `Ondaro — Ready to start ${t}` };
     case "active": {
       if (timerHidden) return { statusLabel: `Active (hidden) · ${t}`, tooltip: `Ondaro — Focusing on ${t}` };
-      const worked = minutesWorkedText(focusTimeMs(task, now));
+      const worked = minutesWorkedText(safeFocusTimeMs(task, now));
       return { statusLabel: `Focusing ${worked} · ${t}`, tooltip: `Ondaro — ${worked} · ${t}` };
     }
     case "paused":
       if (timerHidden) return { statusLabel: `Paused (hidden) · ${t}`, tooltip: `Ondaro — Paused · ${t}` };
-      return { statusLabel: `Paused ${minutesWorkedText(focusTimeMs(task, now))} · ${t}`, tooltip: `Ondaro — Paused · ${t}` };
+      return { statusLabel: `Paused ${minutesWorkedText(safeFocusTimeMs(task, now))} · ${t}`, tooltip: `Ondaro — Paused · ${t}` };
     default:
       // A hand-edited record with a status the app does not know is shown as no task.
       return IDLE_TRAY;

@@ -247,7 +247,8 @@ class FrameOnDesktop(unittest.TestCase):
         time.sleep(1)
         self.assertEqual([n for n in self.desk.notifications() if n[0] == "5 minutes until start"], [])
         self.assertEqual([c[1] for c in self.desk.notification_calls()], ["Time to start"])
-        self.shot("prompt")
+        # No screenshot here: under automation a page first drawn when the
+        # window comes forward keeps its entry motions at their first frame.
         self.press(Keys.ENTER)  # Enter starts from the prompt
         self.wait_screen("focus")
 

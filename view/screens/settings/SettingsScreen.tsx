@@ -1,6 +1,156 @@
-// Stand-in until the screen is built; replaced by its own module.
+import type { ReactNode } from "react";
+import { ChoiceStrip } from "../../components/ChoiceStrip";
+import { ToggleSwitch } from "../../components/ToggleSwitch";
+import { ScreenHeading } from "../../theme";
 import type { SettingsScreenProps } from "../props";
+import { DEFAULT_SHORTCUT, shortcutLabel } from "./accelerator";
+import { updateCardView } from "./updateCard";
+import { useShortcutCapture } from "./useShortcutCapture";
+import "./settings.css";
 
-export function SettingsScreen(_props: SettingsScreenProps) {
-  return <p data-testid="screen-stand-in">SettingsScreen</p>;
+export type { SettingsScreenProps } from "../props";
+
+const PAUSE_CHOICES = [0, 5, 10] as const;
+const CHECK_IN_CHOICES = [0, 20, 30] as const;
+
+/** The user's preferences in one scrolling column of cards. Values and handlers come from the frame. */
+export function SettingsScreen(props: SettingsScreenProps) {
+  return (
+    <div className="settings-screen animate-view">
+      <ScreenHeading className="settings-heading" first="Settings" second="Preferences" />
+      <div className="settings-cards">
+        <ToggleCard
+          title="Hide timer"
+          subtitle="Keep countdown & focus clock out of sight · Press H"
+          on={props.timerHidden}
+          onToggle={props.onToggleTimerHidden}
+        />
+        <ToggleCard title="Sound FX" subtitle="Warm chimes & tactile ticks · Press M" on={props.soundOn} onToggle={props.onToggleSound} />
+        <ToggleCard
+          title="Pin on top"
+          subtitle="Keep Ondaro floating above other windows"
+          on={props.alwaysOnTop}
+          onToggle={props.onToggleAlwaysOnTop}
+        />
+        <ToggleCard
+          title="Launch at startup"
+          subtitle="Start quietly in the system tray"
+          on={props.autoStart}
+          onToggle={props.onToggleAutoStart}
+        />
+        <PanelCard title="Pause check-in" subtitle="Gentle nudge so a quick break doesn't turn into hours">
+          <ChoiceStrip
+            label="Pause check-in"
+            values={PAUSE_CHOICES}
+            current={props.pauseReminderMinutes}
+            onChoose={props.onSetPauseReminderMinutes}
+          />
+        </PanelCard>
+        <PanelCard title="Focus check-in" subtitle="Gentle nudge to catch drift while working">
+          <ChoiceStrip label="Focus check-in" values={CHECK_IN_CHOICES} current={props.checkInMinutes} onChoose={props.onSetCheckInMinutes} />
+        </PanelCard>
+        <ShortcutCard globalShortcut={props.globalShortcut} onUpdateGlobalShortcut={props.onUpdateGlobalShortcut} />
+        <UpdatesCard {...props} />
+      </div>
+    </div>
+  );
+}
+
+function CardText({ title, subtitle }: { title: ReactNode; subtitle: ReactNode }) {
+  return (
+    <span className="settings-card-text">
+      <span className="settings-card-title">{title}</span>
+      <span className="settings-card-subtitle">{subtitle}</span>
+    </span>
+  );
+}
+
+function ToggleCard({ title, subtitle, on, onToggle }: { title: string; subtitle: string; on: boolean; onToggle: () => void }) {
+  return (
+    <button
+      type="button"
+      role="switch"
+      aria-checked={on}
+      className="smoke-card smoke-card-interactive settings-card settings-toggle-card"
+      onClick={() => onToggle()}
+    >
+      <CardText title={title} subtitle={subtitle} />
+      <ToggleSwitch on={on} />
+    </button>
+  );
+}
+
+function PanelCard({ title, subtitle, children }: { title: string; subtitle: ReactNode; children: ReactNode }) {
+  return (
+    <section className="smoke-card settings-card" aria-label={title}>
+      <CardText title={title} subtitle={subtitle} />
+      {children}
+    </section>
+  );
+}
+
+function ShortcutCard({ globalShortcut, onUpdateGlobalShortcut }: Pick<SettingsScreenProps, "globalShortcut" | "onUpdateGlobalShortcut">) {
+  const capture = useShortcutCapture(onUpdateGlobalShortcut);
+  return (
+    <section className="smoke-card settings-card settings-shortcut-card" aria-label="Quick-open shortcut">
+      <div className="settings-shortcut-top">
+        <CardText title="Quick-open shortcut" subtitle="Summon Ondaro from anywhere" />
+        <button type="button" className="settings-pill settings-pill-white" onClick={capture.toggle}>
+          {capture.capturing ? "Cancel" : "Change"}
+        </button>
+      </div>
+      <div className="settings-shortcut-row">
+        <span className="settings-shortcut-value tabular-nums" data-capturing={capture.capturing}>
+          {capture.capturing ? "Press your key combo\u2026" : shortcutLabel(globalShortcut)}
+        </span>
+        <span className="settings-shortcut-actions">
+          <button type="button" className="settings-text-button" onClick={() => capture.send(DEFAULT_SHORTCUT)}>
+            Reset
+          </button>
+          <button type="button" className="settings-text-button" onClick={() => capture.send("")}>
+            Disable
+          </button>
+        </span>
+      </div>
+      {capture.message !== null && (
+        <p className="settings-shortcut-message" role="alert">
+          {capture.message}
+        </p>
+      )}
+    </section>
+  );
+}
+
+function UpdatesCard({
+  updateState,
+  isCheckingUpdate,
+  isInstallingUpdate,
+  onCheckForUpdate,
+  onInstallUpdate,
+}: Pick<SettingsScreenProps, "updateState" | "isCheckingUpdate" | "isInstallingUpdate" | "onCheckForUpdate" | "onInstallUpdate">) {
+  const view = updateCardView({ updateState, isCheckingUpdate, isInstallingUpdate });
+  const title = (
+    <>
+      Updates <span className="settings-version tabular-nums">v{view.version}</span>
+    </>
+  );
+  return (
+    <section className="smoke-card settings-card settings-updates-card" aria-label="Updates">
+      <span className="settings-card-text">
+        <span className="settings-card-title">{title}</span>
+        <span className="settings-card-subtitle settings-update-status" title={view.status}>
+          {view.status}
+        </span>
+      </span>
+      <button
+        type="button"
+        className={view.action === "install" ? "settings-pill settings-pill-white" : "settings-pill settings-pill-dim"}
+        data-action={view.action}
+        disabled={view.buttonDisabled}
+        onClick={() => (view.action === "install" ? onInstallUpdate() : onCheckForUpdate())}
+      >
+        {view.buttonLabel}
+      </button>
+    </section>
+  );
 }

@@ -1,0 +1,345 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { ShortcutChangeResult, UpdateCheckResult } from "../../bridge/types";
+import type { SettingsScreenProps } from "../props";
+import { SettingsScreen } from "./SettingsScreen";
+
+afterEach(cleanup);
+
+function renderSettings(over: Partial<SettingsScreenProps> = {}) {
+  const props: SettingsScreenProps = {
+    timerHidden: false,
+    onToggleTimerHidden: vi.fn(),
+    soundOn: true,
+    onToggleSound: vi.fn(),
+    alwaysOnTop: false,
+    onToggleAlwaysOnTop: vi.fn(),
+    autoStart: false,
+    onToggleAutoStart: vi.fn(),
+    checkInMinutes: 20,
+    onSetCheckInMinutes: vi.fn(),
+    pauseReminderMinutes: 5,
+    onSetPauseReminderMinutes: vi.fn(),
+    globalShortcut: "Alt+Shift+R",
+    onUpdateGlobalShortcut: vi.fn(async (accelerator: string) => ({ ok: true, accelerator })),
+    updateState: null,
+    isCheckingUpdate: false,
+    isInstallingUpdate: false,
+    onCheckForUpdate: vi.fn(),
+    onInstallUpdate: vi.fn(),
+    ...over,
+  };
+  const utils = render(<SettingsScreen {...props} />);
+  return { ...utils, props };
+}
+
+const shortcutCard = () => screen.getByRole("region", { name: "Quick-open shortcut" });
+const shortcutValue = () => shortcutCard().querySelector(".settings-shortcut-value")!.textContent;
+const message = () => shortcutCard().querySelector(".settings-shortcut-message")?.textContent ?? null;
+const startCapture = () => fireEvent.click(within(shortcutCard()).getByRole("button", { name: "Change" }));
+
+type Mods = { ctrlKey?: boolean; altKey?: boolean; shiftKey?: boolean; metaKey?: boolean };
+async function pressKey(key: string, mods: Mods = {}, target: EventTarget = window) {
+  let event!: KeyboardEvent;
+  await act(async () => {
+    event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...mods });
+    target.dispatchEvent(event);
+  });
+  return event;
+}
+
+describe("SettingsScreen cards", () => {
+  it("shows the heading and the eight cards in order with their texts", () => {
+    renderSettings();
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("SettingsPreferences");
+    const titles = [...document.querySelectorAll(".settings-card-title")].map((node) => node.textContent);
+    expect(titles).toEqual([
+      "Hide timer",
+      "Sound FX",
+      "Pin on top",
+      "Launch at startup",
+      "Pause check-in",
+      "Focus check-in",
+      "Quick-open shortcut",
+      "Updates v0.1.0",
+    ]);
+    const subtitles = [...document.querySelectorAll(".settings-card-subtitle")].map((node) => node.textContent);
+    expect(subtitles).toEqual([
+      "Keep countdown & focus clock out of sight · Press H",
+      "Warm chimes & tactile ticks · Press M",
+      "Keep Ondaro floating above other windows",
+      "Start quietly in the system tray",
+      "Gentle nudge so a quick break doesn't turn into hours",
+      "Gentle nudge to catch drift while working",
+      "Summon Ondaro from anywhere",
+      "Checks automatically on startup",
+    ]);
+  });
+
+  it.each([
+    { title: "Hide timer", prop: "timerHidden", handler: "onToggleTimerHidden" },
+    { title: "Sound FX", prop: "soundOn", handler: "onToggleSound" },
+    { title: "Pin on top", prop: "alwaysOnTop", handler: "onToggleAlwaysOnTop" },
+    { title: "Launch at startup", prop: "autoStart", handler: "onToggleAutoStart" },
+  ] as const)("$title: the switch shows $prop and a click anywhere on the card calls $handler", ({ title, prop, handler }) => {
+    for (const on of [true, false]) {
+      const { props, unmount } = renderSettings({ [prop]: on });
+      const card = screen.getByRole("switch", { name: new RegExp(`^${title}`) });
+      expect(card.getAttribute("aria-checked")).toBe(String(on));
+      expect(card.querySelector(".toggle-switch")!.classList.contains("toggle-switch-on")).toBe(on);
+      fireEvent.click(card.querySelector(".settings-card-subtitle")!);
+      expect(props[handler]).toHaveBeenCalledTimes(1);
+      const others = ["onToggleTimerHidden", "onToggleSound", "onToggleAlwaysOnTop", "onToggleAutoStart"].filter((name) => name !== handler);
+      for (const other of others) expect(props[other as typeof handler]).not.toHaveBeenCalled();
+      unmount();
+    }
+  });
+
+  it.each([
+    { card: "Pause check-in", current: 5, labels: ["Off", "5m", "10m"], values: [0, 5, 10], handler: "onSetPauseReminderMinutes" },
+    { card: "Focus check-in", current: 20, labels: ["Off", "20m", "30m"], values: [0, 20, 30], handler: "onSetCheckInMinutes" },
+  ] as const)("$card offers $labels, marks the current one, and every choice calls the handler", ({ card, current, labels, values, handler }) => {
+    const { props } = renderSettings();
+    const strip = within(screen.getByRole("region", { name: card })).getByRole("group");
+    const buttons = within(strip).getAllByRole("button");
+    expect(buttons.map((button) => button.textContent)).toEqual(labels);
+    expect(buttons.map((button) => button.getAttribute("aria-pressed"))).toEqual(values.map((value) => String(value === current)));
+    // The chosen one again, then each of the others.
+    buttons.forEach((button) => fireEvent.click(button));
+    fireEvent.click(buttons[(values as readonly number[]).indexOf(current)]!);
+    expect(vi.mocked(props[handler]).mock.calls.map((call) => call[0])).toEqual([...values, current]);
+  });
+});
+
+describe("SettingsScreen shortcut display", () => {
+  it.each([
+    ["Alt+Shift+R", "Alt+Shift+R"],
+    ["Control+Alt+R", "Ctrl+Alt+R"],
+    ["Control+Shift+K", "Ctrl+Shift+K"],
+    ["", "Disabled"],
+  ])("%j shows as %j", (accelerator, shown) => {
+    renderSettings({ globalShortcut: accelerator });
+    expect(shortcutValue()).toBe(shown);
+  });
+
+  it("Change starts the capture, Cancel ends it and clears the message", async () => {
+    const { props } = renderSettings();
+    startCapture();
+    expect(shortcutValue()).toBe("Press your key combo…");
+    await pressKey("k");
+    expect(message()).toBe("Press Alt, Ctrl, or Shift + a key.");
+    fireEvent.click(within(shortcutCard()).getByRole("button", { name: "Cancel" }));
+    expect(shortcutValue()).toBe("Alt+Shift+R");
+    expect(message()).toBeNull();
+    expect(within(shortcutCard()).getByRole("button", { name: "Change" })).toBeTruthy();
+    // The listener is gone with the capture.
+    await pressKey("k", { ctrlKey: true });
+    expect(props.onUpdateGlobalShortcut).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["Reset", "Alt+Shift+R"],
+    ["Disable", ""],
+  ])("%s ends a capture, clears the message and sends %j", async (button, sent) => {
+    const { props } = renderSettings({ globalShortcut: "Control+K" });
+    startCapture();
+    await pressKey("Control", { ctrlKey: true });
+    expect(message()).not.toBeNull();
+    fireEvent.click(within(shortcutCard()).getByRole("button", { name: button }));
+    expect(props.onUpdateGlobalShortcut).toHaveBeenCalledWith(sent);
+    expect(message()).toBeNull();
+    expect(shortcutValue()).toBe("Ctrl+K");
+  });
+
+  it("a refused or failing reset shows nothing and leaves the old shortcut", async () => {
+    const refuse = vi.fn().mockResolvedValueOnce({ ok: false, accelerator: "Control+K", error: "Shortcut unavailable (x)" }).mockRejectedValueOnce(new Error("gone"));
+    renderSettings({ globalShortcut: "Control+K", onUpdateGlobalShortcut: refuse });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reset" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reset" })));
+    expect(refuse).toHaveBeenCalledTimes(2);
+    expect(message()).toBeNull();
+    expect(shortcutValue()).toBe("Ctrl+K");
+  });
+});
+
+describe("SettingsScreen shortcut capture", () => {
+  it.each([
+    { name: "K alone", key: "k", mods: {}, sent: null },
+    { name: "Ctrl alone", key: "Control", mods: { ctrlKey: true }, sent: null },
+    { name: "Shift alone", key: "Shift", mods: { shiftKey: true }, sent: null },
+    { name: "Meta+K", key: "k", mods: { metaKey: true }, sent: null },
+    { name: "Ctrl+Meta+K", key: "k", mods: { ctrlKey: true, metaKey: true }, sent: "Control+K" },
+    { name: "Ctrl+Alt+Shift+a", key: "a", mods: { ctrlKey: true, altKey: true, shiftKey: true }, sent: "Control+Alt+Shift+A" },
+    { name: "Alt+ArrowLeft", key: "ArrowLeft", mods: { altKey: true }, sent: "Alt+Left" },
+    { name: "Ctrl+Space", key: " ", mods: { ctrlKey: true }, sent: "Control+Space" },
+    { name: "Shift+F5", key: "F5", mods: { shiftKey: true }, sent: "Shift+F5" },
+    { name: "Shift+1 on a US layout", key: "!", mods: { shiftKey: true }, sent: "Shift+!" },
+  ])("$name sends $sent", async ({ key, mods, sent }) => {
+    const { props } = renderSettings();
+    startCapture();
+    const event = await pressKey(key, mods);
+    expect(event.defaultPrevented).toBe(true);
+    if (sent === null) {
+      expect(props.onUpdateGlobalShortcut).not.toHaveBeenCalled();
+      expect(message()).toBe("Press Alt, Ctrl, or Shift + a key.");
+      expect(shortcutValue()).toBe("Press your key combo…");
+    } else {
+      expect(props.onUpdateGlobalShortcut).toHaveBeenCalledExactlyOnceWith(sent);
+      // Accepted: the capture ends.
+      expect(message()).toBeNull();
+      expect(shortcutValue()).toBe("Alt+Shift+R");
+    }
+  });
+
+  it.each([
+    { name: "Escape", mods: {} },
+    { name: "Ctrl+Escape", mods: { ctrlKey: true } },
+    { name: "Alt+Shift+Escape", mods: { altKey: true, shiftKey: true } },
+  ])("$name ends the capture without sending and without reaching the frame", async ({ mods }) => {
+    const frameKeys = vi.fn();
+    window.addEventListener("keydown", frameKeys);
+    try {
+      const { props } = renderSettings();
+      startCapture();
+      await pressKey("k");
+      await pressKey("Escape", mods);
+      expect(props.onUpdateGlobalShortcut).not.toHaveBeenCalled();
+      expect(message()).toBeNull();
+      expect(shortcutValue()).toBe("Alt+Shift+R");
+      expect(frameKeys).not.toHaveBeenCalled();
+      // After the capture the frame hears keys again.
+      await pressKey("Escape");
+      expect(frameKeys).toHaveBeenCalledTimes(1);
+    } finally {
+      window.removeEventListener("keydown", frameKeys);
+    }
+  });
+
+  it("during capture H, M and Escape reach neither the frame's listener nor a text field", async () => {
+    const frameKeys = vi.fn();
+    const fieldKeys = vi.fn();
+    window.addEventListener("keydown", frameKeys);
+    const field = document.createElement("input");
+    field.addEventListener("keydown", fieldKeys);
+    document.body.appendChild(field);
+    try {
+      const { props } = renderSettings();
+      startCapture();
+      for (const key of ["h", "m", "n", " "]) {
+        const event = await pressKey(key, {}, field);
+        expect(event.defaultPrevented).toBe(true);
+      }
+      expect(frameKeys).not.toHaveBeenCalled();
+      expect(fieldKeys).not.toHaveBeenCalled();
+      expect(props.onToggleTimerHidden).not.toHaveBeenCalled();
+      expect(props.onToggleSound).not.toHaveBeenCalled();
+      expect(shortcutValue()).toBe("Press your key combo…");
+    } finally {
+      window.removeEventListener("keydown", frameKeys);
+      field.remove();
+    }
+  });
+
+  it.each([
+    { name: "with the host's text", answer: { ok: false, accelerator: "Alt+Shift+R", error: "Shortcut unavailable (held by another program)" }, shown: "Shortcut unavailable (held by another program)" },
+    { name: "without a text", answer: { ok: false, accelerator: "Alt+Shift+R" }, shown: "Could not register shortcut." },
+    { name: "with an empty text", answer: { ok: false, accelerator: "Alt+Shift+R", error: "" }, shown: "Could not register shortcut." },
+    { name: "when the host is unreachable", answer: { ok: false, accelerator: "Alt+Shift+R", error: "Unavailable" }, shown: "Unavailable" },
+    { name: "when the call fails", answer: new Error("bridge closed"), shown: "Could not register shortcut." },
+  ])("a refusal $name keeps capturing and shows $shown; the next combination is accepted", async ({ answer, shown }) => {
+    const update = vi.fn(async (accelerator: string): Promise<ShortcutChangeResult> => {
+      if (accelerator === "Control+K") {
+        if (answer instanceof Error) throw answer;
+        return answer;
+      }
+      return { ok: true, accelerator };
+    });
+    renderSettings({ onUpdateGlobalShortcut: update });
+    startCapture();
+    await pressKey("k", { ctrlKey: true });
+    expect(message()).toBe(shown);
+    expect(shortcutValue()).toBe("Press your key combo…");
+    await pressKey("j", { ctrlKey: true, altKey: true });
+    expect(update.mock.calls.map((call) => call[0])).toEqual(["Control+K", "Control+Alt+J"]);
+    expect(message()).toBeNull();
+    expect(shortcutValue()).toBe("Alt+Shift+R");
+  });
+
+  it("sends a second combination before the first answer, and each answer lands as it arrives", async () => {
+    const answers: Array<(result: ShortcutChangeResult) => void> = [];
+    const update = vi.fn((_accelerator: string) => new Promise<ShortcutChangeResult>((resolve) => answers.push(resolve)));
+    renderSettings({ onUpdateGlobalShortcut: update });
+    startCapture();
+    await pressKey("k", { ctrlKey: true });
+    await pressKey("l", { ctrlKey: true });
+    expect(update.mock.calls.map((call) => call[0])).toEqual(["Control+K", "Control+L"]);
+    await act(async () => answers[0]!({ ok: false, accelerator: "Alt+Shift+R", error: "Shortcut unavailable (one)" }));
+    expect(message()).toBe("Shortcut unavailable (one)");
+    await act(async () => answers[1]!({ ok: true, accelerator: "Control+L" }));
+    expect(message()).toBeNull();
+    expect(shortcutValue()).toBe("Alt+Shift+R");
+  });
+
+  it("an answer arriving after Cancel does not reopen the capture or show a message", async () => {
+    let answer!: (result: ShortcutChangeResult) => void;
+    const update = vi.fn(() => new Promise<ShortcutChangeResult>((resolve) => (answer = resolve)));
+    renderSettings({ onUpdateGlobalShortcut: update });
+    startCapture();
+    await pressKey("k", { ctrlKey: true });
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await act(async () => answer({ ok: false, accelerator: "Alt+Shift+R", error: "Shortcut unavailable (late)" }));
+    expect(message()).toBeNull();
+    expect(shortcutValue()).toBe("Alt+Shift+R");
+  });
+
+  it("leaving the screen removes the listener", async () => {
+    const frameKeys = vi.fn();
+    window.addEventListener("keydown", frameKeys);
+    try {
+      const { props, unmount } = renderSettings();
+      startCapture();
+      unmount();
+      const event = await pressKey("k", { ctrlKey: true });
+      expect(event.defaultPrevented).toBe(false);
+      expect(frameKeys).toHaveBeenCalledTimes(1);
+      expect(props.onUpdateGlobalShortcut).not.toHaveBeenCalled();
+    } finally {
+      window.removeEventListener("keydown", frameKeys);
+    }
+  });
+});
+
+describe("SettingsScreen updates card", () => {
+  const latest: UpdateCheckResult = { available: false, currentVersion: "0.1.2" };
+  const offered: UpdateCheckResult = { available: true, currentVersion: "0.1.2", version: "0.2.0" };
+  const failed: UpdateCheckResult = { available: false, currentVersion: "0.1.0", error: "Check failed" };
+  const offeredNoVersion: UpdateCheckResult = { available: true, currentVersion: "0.1.2" };
+  const offeredWithError: UpdateCheckResult = { available: true, currentVersion: "0.1.2", error: "x" };
+
+  it.each([
+    { name: "before any check", state: null, checking: false, installing: false, version: "v0.1.0", status: "Checks automatically on startup", label: "Check", disabled: false, action: "check" },
+    { name: "checking before any state", state: null, checking: true, installing: false, version: "v0.1.0", status: "Checking for updates…", label: "Checking…", disabled: true, action: "check" },
+    { name: "on the latest version", state: latest, checking: false, installing: false, version: "v0.1.2", status: "You are on the latest version", label: "Check", disabled: false, action: "check" },
+    { name: "checking again", state: latest, checking: true, installing: false, version: "v0.1.2", status: "Checking for updates…", label: "Checking…", disabled: true, action: "check" },
+    { name: "a failed check", state: failed, checking: false, installing: false, version: "v0.1.0", status: "Up to date (or offline)", label: "Check", disabled: false, action: "check" },
+    { name: "an update offered", state: offered, checking: false, installing: false, version: "v0.1.2", status: "Version 0.2.0 is ready to install", label: "Install & restart", disabled: false, action: "install" },
+    { name: "installing", state: offered, checking: false, installing: true, version: "v0.1.2", status: "Downloading & installing update…", label: "Installing…", disabled: true, action: "install" },
+    { name: "checking while offered", state: offered, checking: true, installing: false, version: "v0.1.2", status: "Checking for updates…", label: "Install & restart", disabled: false, action: "install" },
+    { name: "offered without a version", state: offeredNoVersion, checking: false, installing: false, version: "v0.1.2", status: "You are on the latest version", label: "Install & restart", disabled: false, action: "install" },
+    { name: "offered without a version, with an error", state: offeredWithError, checking: false, installing: false, version: "v0.1.2", status: "Up to date (or offline)", label: "Install & restart", disabled: false, action: "install" },
+  ])("$name: $status, $label", ({ state, checking, installing, version, status, label, disabled, action }) => {
+    const { props } = renderSettings({ updateState: state, isCheckingUpdate: checking, isInstallingUpdate: installing });
+    const card = screen.getByRole("region", { name: "Updates" });
+    expect(card.querySelector(".settings-version")!.textContent).toBe(version);
+    expect(card.querySelector(".settings-update-status")!.textContent).toBe(status);
+    const button = within(card).getByRole("button");
+    expect(button.textContent).toBe(label);
+    expect((button as HTMLButtonElement).disabled).toBe(disabled);
+    fireEvent.click(button);
+    const clicked = action === "install" ? props.onInstallUpdate : props.onCheckForUpdate;
+    const other = action === "install" ? props.onCheckForUpdate : props.onInstallUpdate;
+    expect(clicked).toHaveBeenCalledTimes(disabled ? 0 : 1);
+    expect(other).not.toHaveBeenCalled();
+  });
+});

@@ -46,6 +46,28 @@ if (!window.__trayLog) {
 return true;
 """
 
+# Lists the names of the app's menu items that assistive technology sees:
+# the tray menu's rows while it is open.
+TRAY_MENU_ROWS = """
+import json, gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+rows = []
+def walk(node, depth):
+    if node is None or depth > 6:
+        return
+    if node.get_role_name() == "menu item":
+        rows.append(node.get_name())
+    for i in range(node.get_child_count()):
+        walk(node.get_child_at_index(i), depth + 1)
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    if app is not None and app.get_name() == "ondaro":
+        walk(app, 0)
+print(json.dumps(rows))
+"""
+
 
 def now_ms():
     return int(time.time() * 1000)
@@ -282,10 +304,31 @@ class FrameOnDesktop(unittest.TestCase):
         self.assertIn("true", (chosen.get_attribute("aria-pressed"), chosen.get_attribute("aria-checked")))
         self.shot("settings-restored")
 
+    def tray_menu_rows(self):
+        """Opens the tray menu, reads its rows through the accessibility bus, closes it."""
+        app_windows = lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
+        before = set(app_windows())
+        self.desk.click(*TRAY_ICON_POINT, button=3)
+        poll(lambda: set(app_windows()) - before, what="the tray menu")
+
+        def rows():
+            result = self.desk.run(["/usr/bin/python3", "-c", TRAY_MENU_ROWS], timeout=30)
+            found = json.loads(result.stdout.decode() or "[]")
+            return found if "Quit Ondaro" in found else None
+        try:
+            return poll(rows, what="the tray menu's rows")
+        finally:
+            self.desk.key("Escape")
+            poll(lambda: set(app_windows()) <= before, what="the tray menu to close")
+
     def test_the_tray_status_follows_the_task(self):
+        # The tray menu is read as assistive technology reads it.
+        self.desk.env.pop("NO_AT_BRIDGE", None)
         self.start()
         self.session.execute(RECORD_TRAY)
         log = lambda: self.session.execute("return window.__trayLog")
+        self.assertEqual(self.tray_menu_rows(), ["Idle", "Open Ondaro", "Quit Ondaro"])
+
         self.find("#task-title").send_keys("Plan the week")
         self.driver.find_element(By.CSS_SELECTOR, "[title='Step 3']").click()
         self.wait_heading("Timing / When?")
@@ -295,17 +338,23 @@ class FrameOnDesktop(unittest.TestCase):
         entry = poll(lambda: log() and log()[-1].get("reply", 0) is None and log()[-1], what="the tray update")
         self.assertRegex(entry["label"], r"^Starts in 1[56]m · Plan the week$")
         self.assertRegex(entry["tooltip"], r"^Ondaro — 1[56]m until Plan the week$")
+        self.assertEqual(self.tray_menu_rows()[0], log()[-1]["label"])
+
         self.button("Start now").click()
         self.wait_screen("focus")
         entry = poll(lambda: log()[-1]["label"].startswith("Focusing") and log()[-1], what="the focusing status")
         self.assertEqual(entry["label"], "Focusing <1m · Plan the week")
         self.assertEqual(entry["tooltip"], "Ondaro — <1m · Plan the week")
+        self.assertEqual(self.tray_menu_rows()[0], "Focusing <1m · Plan the week")
+        sent = len(log())
         time.sleep(2)
-        self.assertEqual(len(log()), 2, "one update per change, none per second")
+        self.assertEqual(len(log()), sent, "one update per change, none per second")
+
         self.button("Complete task").click()
         self.wait_screen("summary")
         entry = poll(lambda: log()[-1]["label"] == "Idle" and log()[-1], what="the idle status")
         self.assertEqual(entry, {"label": "Idle", "tooltip": "Ondaro — Idle", "reply": None})
+        self.assertEqual(self.tray_menu_rows()[0], "Idle")
 
     def test_hand_edited_task_records_still_draw_on_every_tab(self):
         t = now_ms()

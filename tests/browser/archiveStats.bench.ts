@@ -2,7 +2,8 @@
 // React: the stats figures, the archive's first draw and a filter change.
 // Run: npx vitest bench --run tests/browser/archiveStats.bench.ts
 // Each bench step reports the page's own timing too (printed at the end),
-// which leaves out the round trip to the browser.
+// which leaves out the round trip to the browser; the main thread's CPU time
+// per step is printed as well, a figure a busy machine does not inflate.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, bench, describe } from "vitest";
 import { launchChromium, type ChromiumSession } from "./chromium";
@@ -33,9 +34,37 @@ beforeAll(async () => {
   await page.waitForFunction(() => "screensPage" in window);
 }, 120_000);
 
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+/** Median CPU time of the page's main thread for one call of `step`, in ms. */
+async function cpuTime(step: () => Promise<unknown>, runs = 9): Promise<number> {
+  const cdp = await browser.context.newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const threadTime = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    return metrics.find((m) => m.name === "ThreadTime")!.value * 1000;
+  };
+  const times: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const before = await threadTime();
+    await step();
+    times.push((await threadTime()) - before);
+  }
+  await cdp.detach();
+  return median(times);
+}
+
 afterAll(async () => {
-  const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   for (const [name, xs] of Object.entries(inPage)) console.log(`${name}: median ${median(xs).toFixed(2)} ms in the page over ${xs.length} runs`);
+  const cpu: Record<string, number> = {};
+  cpu["stats figures"] = await cpuTime(() => call((p, n) => p.statsFigures(n, 1)));
+  cpu["archive first draw"] = await cpuTime(() => call((p, n) => p.mountArchive(n)));
+  // The archive stays mounted: switch between "Home" and "All".
+  cpu["archive filter change"] = await cpuTime(() =>
+    call((p) => p.chooseFilter(document.querySelector('.archive-chip[aria-pressed="true"]')!.textContent === "All" ? "Home" : "All")),
+  );
+  cpu["stats screen first draw"] = await cpuTime(() => call((p, n) => p.mountStats(n)));
+  for (const [name, ms] of Object.entries(cpu)) console.log(`${name}: median ${ms.toFixed(2)} ms of main-thread CPU time`);
   await browser?.close();
   served?.close();
 });

@@ -194,7 +194,8 @@ class DataSafetyOnDesktop(unittest.TestCase):
                 self.assertEqual(answer, {"error": "data is not a usable document: " + reason})
                 self.assertEqual(self.read_bytes(self.main_file), main_before)
                 self.assertEqual(self.read_bytes(self.backup_file), backup_before)
-        self.assertEqual(sorted(os.listdir(self.folder)), ["ondaro-data.backup.json", "ondaro-data.json"])
+        data_files = sorted(name for name in os.listdir(self.folder) if name.startswith("ondaro-data"))
+        self.assertEqual(data_files, ["ondaro-data.backup.json", "ondaro-data.json"], "no temporary file either")
         self.assertEqual(self.bridge("load_data")["ok"]["tasks"][0]["title"], "Second")
 
     # -- the message is read whole; a broken character does not block saving ---

@@ -16,7 +16,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -153,10 +152,19 @@ class Package(unittest.TestCase):
         window = poll(desk.main_windows, timeout=30, what="the main window")[0]
         self.assertEqual(desk.run_ok(["xdotool", "getwindowname", window]).strip(), "Ondaro")
         poll(desk.tray_icons, timeout=20, what="the tray icon")
+        # The view built into the executable paints: the window is no longer
+        # one flat background colour.
+        shot = os.path.join(desk.root, "window.png")
+
+        def painted():
+            desk.run(["import", "-window", window, shot])
+            spread = desk.run(["convert", shot, "-format", "%[fx:standard_deviation]", "info:"]).stdout
+            return float(spread or 0) > 0.01
+
+        poll(painted, timeout=90, interval=1, what="the window to show the page")
         self.assertIsNone(app.poll())
         shots = os.environ.get("ONDARO_SCREENSHOT_DIR")
         if shots:
-            time.sleep(2)  # let the page paint
             os.makedirs(shots, exist_ok=True)
             desk.screenshot(os.path.join(shots, "ondaro-from-package.png"))
 

@@ -331,6 +331,38 @@ class ArchiveOnDesktop(unittest.TestCase):
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.find("button[data-tab=ondaro][data-selected]")
 
+    def test_a_long_archive_draws_only_what_is_in_sight_and_scrolls_to_its_end(self):
+        t = now_ms()
+        count = 5000
+        tasks = [task_record(f"task-{i}", f"Task {i}", "completed", categoryId=GARDEN["id"] if i % 2 else None,
+                             activeWorkMs=(i % 50) * MIN, acceptedAt=t - (i + 2) * 60 * MIN,
+                             completedAt=t - (i + 1) * 60 * MIN)
+                 for i in range(count)]
+        self.write_document(tasks, None, [WRITING, GARDEN])
+        self.start()
+        self.find("button[data-tab=archive]").click()
+        self.wait_heading("Archive / Completed")
+        poll(lambda: self.rows() and self.rows()[0][0] == "Task 0", timeout=15, what="the first row")
+        drawn = self.session.execute("return document.querySelectorAll('.archive-list-item').length")
+        self.assertLess(drawn, 30)
+        self.assertEqual(self.total(), f"Total {short_duration(sum(x['activeWorkMs'] for x in tasks))}")
+
+        # Scrolled to the end, the last task is drawn and the rows drawn stay few.
+        self.session.execute("const l = document.querySelector('.archive-list'); l.scrollTop = l.scrollHeight; return true")
+        poll(lambda: self.rows() and self.rows()[-1][0] == f"Task {count - 1}", timeout=15, what="the last row")
+        self.assertLess(len(self.rows()), 30)
+        self.shot("archive-long-end")
+
+        # A filter starts again at the top of the shorter list.
+        self.button("Garden", inside=self.find(".archive-filters")).click()
+        poll(lambda: self.rows() and self.rows()[0][0] == "Task 1", timeout=15, what="the filtered list's top")
+        self.assertEqual(self.session.execute("return document.querySelector('.archive-list').scrollTop"), 0)
+
+        # The stats sum every one of them.
+        self.find("button[data-tab=stats]").click()
+        self.wait_heading("Stats / Overview")
+        self.assertEqual(self.stats()["All time"], short_duration(sum(x["activeWorkMs"] for x in tasks)))
+
 
 if __name__ == "__main__":
     unittest.main()

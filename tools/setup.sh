@@ -21,9 +21,9 @@ else
 fi
 
 # Node.js: the build needs 20.19 or newer, and Debian 12's own is 18. When the
-# machine has none that new (with npm), the official Linux build of Node.js
-# and npm come from the npm registry, checked against the digests below,
-# into build/node; nothing is installed into the system.
+# machine has none that new (with npm), the Linux build of Node.js published
+# on the npm registry and npm itself come from that registry, checked against
+# the digests below, into build/node; nothing is installed into the system.
 NODE_VERSION=22.24.0  # registry package node-linux-<arch>
 NPM_VERSION=10.9.11   # registry package npm
 declare -A NODE_SHA512=(

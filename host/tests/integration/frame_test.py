@@ -301,7 +301,11 @@ class FrameOnDesktop(unittest.TestCase):
         card = poll(lambda: [c for c in self.driver.find_elements(By.CSS_SELECTOR, ".smoke-card")
                              if "Focus check-in" in c.get_attribute("textContent")], what="the focus check-in card")[0]
         chosen = self.button("30", inside=card)
-        self.assertIn("true", (chosen.get_attribute("aria-pressed"), chosen.get_attribute("aria-checked")))
+        self.assertEqual(chosen.get_attribute("aria-pressed"), "true")
+        switches = {b.get_attribute("textContent"): b.get_attribute("aria-checked")
+                    for b in self.driver.find_elements(By.CSS_SELECTOR, "button[role=switch]")}
+        self.assertEqual([v for k, v in switches.items() if k.startswith("Hide timer")], ["true"])
+        self.assertEqual([v for k, v in switches.items() if k.startswith("Sound FX")], ["false"])
         self.shot("settings-restored")
 
     def tray_menu_rows(self):

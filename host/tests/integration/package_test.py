@@ -118,8 +118,8 @@ class Package(unittest.TestCase):
         root = self.unpack()
         desktop = run(["desktop-file-validate", os.path.join(root, f"usr/share/applications/{APP_ID}.desktop")])
         self.assertEqual((desktop.returncode, desktop.stdout + desktop.stderr), (0, ""))
-        metainfo = run(["appstreamcli", "validate", "--no-net", "--no-color",
-                        os.path.join(root, f"usr/share/metainfo/{APP_ID}.metainfo.xml")])
+        # The whole tree: the metainfo, and that its launchable desktop entry is there.
+        metainfo = run(["appstreamcli", "validate-tree", "--no-net", "--no-color", root])
         self.assertEqual(metainfo.returncode, 0, metainfo.stdout + metainfo.stderr)
         self.assertNotRegex(metainfo.stdout, r"(?m)^[EWI]: ", metainfo.stdout)
         lintian = run(["lintian", "--no-tag-display-limit", self.deb])

@@ -106,24 +106,26 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
          services_.window.set_always_on_top(arg->get<bool>());
          return CommandOutcome::success(null_result());
        }},
-      // The shortcut and launch at startup are not wired in yet:
-      // these answer with what is true of this build, never a made-up success.
       {"get_global_shortcut",
        [&](const json&) { return CommandOutcome::success(to_text(json(state_.current_shortcut.get()))); }},
       {"set_global_shortcut",
        [&](const json& a) {
          if (auto e = check(command, a, "accelerator", Kind::Text, arg)) return fail_args(e);
-         ordered_json result;
-         result["ok"] = false;
-         result["accelerator"] = state_.current_shortcut.get();
-         result["error"] = kNotInThisBuild;
-         return CommandOutcome::success(to_text(result));
+         if (!services_.shortcut) {
+           return CommandOutcome::success(shortcut::to_result_json({false, state_.current_shortcut.get(), kNotInThisBuild}));
+         }
+         return CommandOutcome::success(shortcut::to_result_json(services_.shortcut->change(arg->get<std::string>())));
        }},
-      {"get_auto_start", [&](const json&) { return CommandOutcome::success("false"); }},
+      {"get_auto_start",
+       [&](const json&) {
+         return CommandOutcome::success(to_text(json(services_.autostart && services_.autostart->is_enabled())));
+       }},
       {"set_auto_start",
        [&](const json& a) {
          if (auto e = check(command, a, "enabled", Kind::Boolean, arg)) return fail_args(e);
-         return CommandOutcome::success("false");
+         if (!services_.autostart) return CommandOutcome::success("false");
+         services_.autostart->set_enabled(arg->get<bool>());
+         return CommandOutcome::success(to_text(json(services_.autostart->is_enabled())));
        }},
       {"minimize_window",
        [&](const json&) {

@@ -7,9 +7,11 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "platform/autostart.h"
 #include "platform/notifier.h"
 #include "platform/tray_icon.h"
 #include "platform/window_control.h"
+#include "shortcut/quick_open_shortcut.h"
 #include "update/updater.h"
 
 namespace ondaro::bridge {
@@ -38,6 +40,10 @@ struct Services {
   WindowControl& window;
   TrayIcon& tray;
   Notifier& notifier;
+  // Without these the shortcut and launch-at-startup commands answer that
+  // this build cannot change them.
+  shortcut::QuickOpenShortcut* shortcut = nullptr;
+  Autostart* autostart = nullptr;
   update::Updater* updater = nullptr;  // none: updates are not configured in this build
 };
 

@@ -4,18 +4,20 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/startup_accelerator.h"
 #include "app/tray_menu.h"
 #include "app/window_routines.h"
 #include "app_config.h"
+#include "autostart/xdg_autostart.h"
 #include "bridge/command_bridge.h"
 #include "data/data_store.h"
 #include "gtk/app_web_view.h"
 #include "gtk/gtk_window_control.h"
+#include "gtk/keybinder_hotkeys.h"
 #include "gtk/libnotify_notifier.h"
 #include "gtk/main_window.h"
 #include "gtk/status_tray.h"
 #include "gtk/update_restart.h"
+#include "shortcut/quick_open_shortcut.h"
 #include "update/build_settings.h"
 #include "update/curl_http_client.h"
 #include "update/self_replacing_installer.h"
@@ -72,7 +74,13 @@ int run_app(const StartOptions& options, char* program_name) {
   UpdateRestart restart(G_APPLICATION(app));
   const auto executable = update::running_executable();
   {
-    LibnotifyNotifier notifier;  // platform services; the shortcut, autostart and updates join here
+    LibnotifyNotifier notifier;  // platform services
+    GtkWindowControl window(app);
+    KeybinderHotkeys hotkeys([&window](guint32 event_time) {
+      WindowAtEventTime pressed(window, event_time);
+      toggle_routine(pressed);
+    });
+    autostart::XdgAutostart autostart(data::process_environment(), autostart::running_executable(program_name));
     const auto update_settings = update::build_update_settings();
     update::CurlHttpClient http(update_settings.ca_file);
     update::SelfReplacingInstaller installer(executable, [&restart] { restart.request(); });
@@ -81,13 +89,13 @@ int run_app(const StartOptions& options, char* program_name) {
                             http, installer);
     AppState state;
     data::DataStore store;
-    GtkWindowControl window(app);
+    shortcut::QuickOpenShortcut quick_open(state, hotkeys, store);
     StatusTray tray({
         [&window] { toggle_routine(window); },
         [&window] { show_routine(window); },
         [app] { g_application_quit(G_APPLICATION(app)); },
     });
-    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &updater});
+    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater});
 
     Activation activation{false, &window};
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
@@ -98,10 +106,8 @@ int run_app(const StartOptions& options, char* program_name) {
     create_main_window(app, view.widget(), /*show=*/!options.hidden);
     view.load_entry();
 
-    // Setup: read the stored shortcut (registering it comes with the
-    // shortcut service; until then the default stays in force), then the tray.
-    const std::string accelerator = startup_accelerator(store.load());
-    (void)accelerator;
+    // Setup: the stored quick-open shortcut, then the tray.
+    quick_open.apply_at_start(store.load());
     if (!tray.create(kInitialTrayTooltip, state.tray_status_label.get())) {
       status = fail("cannot create the tray icon");
     } else {

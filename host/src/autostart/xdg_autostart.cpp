@@ -1,0 +1,209 @@
+#include "autostart/xdg_autostart.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "data/document_text.h"
+
+namespace ondaro::autostart {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> absolute_from(const data::EnvLookup& env, const char* name) {
+  auto value = env(name);
+  // The base directory rules: empty or relative values are ignored.
+  if (!value || value->empty() || !fs::path(*value).is_absolute()) return std::nullopt;
+  return fs::path(*value);
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::string> read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+// Writes through a temporary file renamed into place, so a reader never sees
+// half an entry. False when any step fails.
+bool write_entry(const fs::path& folder, const std::string& text) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return false;
+  const fs::path target = folder / kEntryFileName;
+  const fs::path temp = folder / (std::string(kEntryFileName) + ".tmp");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) {
+      fs::remove(temp, error);
+      return false;
+    }
+  }
+  fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  error);
+  fs::rename(temp, target, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return false;
+  }
+  return true;
+}
+
+bool entry_exists(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(path, ignored);
+}
+
+// True when no file is left at `path`, also when there never was one.
+bool remove_file(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return !entry_exists(path);
+}
+
+}  // namespace
+
+AutostartFolders resolve_autostart_folders(const data::EnvLookup& env) {
+  AutostartFolders folders{fs::path("/etc/xdg") / "autostart", std::nullopt};
+  if (auto dirs = env("XDG_CONFIG_DIRS")) {
+    // The first absolute entry of the colon-separated list.
+    std::string_view list = *dirs;
+    while (!list.empty()) {
+      const auto colon = list.find(':');
+      const std::string_view entry = list.substr(0, colon);
+      if (!entry.empty() && fs::path(entry).is_absolute()) {
+        folders.system = fs::path(entry) / "autostart";
+        break;
+      }
+      if (colon == std::string_view::npos) break;
+      list.remove_prefix(colon + 1);
+    }
+  }
+  if (auto home = absolute_from(env, "XDG_CONFIG_HOME")) {
+    folders.user = *home / "autostart";
+  } else if (auto home_folder = absolute_from(env, "HOME")) {
+    folders.user = *home_folder / ".config" / "autostart";
+  }
+  return folders;
+}
+
+std::string exec_argument(std::string_view argument) {
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+    if (c == '%') quoted += '%';  // a literal % is written %% (field codes)
+  }
+  quoted += '"';
+  // The value is a string first: its own escapes apply before the quoting.
+  std::string value;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\': value += "\\\\"; break;
+      case '\n': value += "\\n"; break;
+      case '\t': value += "\\t"; break;
+      case '\r': value += "\\r"; break;
+      default: value += c; break;
+    }
+  }
+  return value;
+}
+
+std::optional<std::string> autostart_entry(const fs::path& executable) {
+  const std::string path = executable.string();
+  if (!data::is_valid_utf8(path)) return std::nullopt;
+  for (char c : path) {
+    // Other control characters have no escape in a desktop entry.
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r') return std::nullopt;
+  }
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Ondaro\n"
+         "Comment=Start quietly in the system tray\n"
+         "Exec=" + exec_argument(path) + " --hidden\n"
+         "Icon=io.ondaro.Ondaro\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool switched_off(std::string_view text) {
+  bool in_entry_group = false;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      in_entry_group = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!in_entry_group) continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = trim(line.substr(0, equals));
+    const std::string_view value = trim(line.substr(equals + 1));
+    if (key == "Hidden" && value == "true") return true;
+    if (key == "X-GNOME-Autostart-enabled" && value == "false") return true;
+  }
+  return false;
+}
+
+bool XdgAutostart::is_enabled() {
+  const AutostartFolders folders = resolve_autostart_folders(env_);
+  const bool system_entry = entry_exists(folders.system / kEntryFileName);
+  if (!folders.user) return system_entry;
+  const fs::path user_file = *folders.user / kEntryFileName;
+  if (!entry_exists(user_file)) return system_entry;
+  // The user's file of the same name stands in for the system one.
+  auto text = read_text(user_file);
+  if (!text) return false;
+  return !switched_off(*text);
+}
+
+void XdgAutostart::set_enabled(bool enabled) {
+  const AutostartFolders folders = resolve_autostart_folders(env_);
+  const fs::path system_file = folders.system / kEntryFileName;
+  if (enabled) {
+    auto entry = autostart_entry(executable_);
+    if (!entry) return;
+    if (write_entry(folders.system, *entry)) {
+      // A user-scope file that switched it off would still win: switch it on.
+      if (folders.user && entry_exists(*folders.user / kEntryFileName)) (void)write_entry(*folders.user, *entry);
+      return;
+    }
+    if (folders.user) (void)write_entry(*folders.user, *entry);
+    return;
+  }
+  const bool system_gone = remove_file(system_file);
+  if (!folders.user) return;
+  if (system_gone) {
+    (void)remove_file(*folders.user / kEntryFileName);
+  } else {
+    // A system entry this user cannot remove is switched off for them the
+    // way the desktop does it; removing their file would switch it on.
+    (void)write_entry(*folders.user, "[Desktop Entry]\nType=Application\nName=Ondaro\nHidden=true\n");
+  }
+}
+
+fs::path running_executable(const char* argv0) {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) return self;
+  fs::path fallback = fs::absolute(argv0 ? argv0 : "ondaro", error);
+  return error ? fs::path(argv0 ? argv0 : "ondaro") : fallback;
+}
+
+}  // namespace ondaro::autostart

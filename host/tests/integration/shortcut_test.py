@@ -1,0 +1,236 @@
+"""The quick-open shortcut and launch at startup in the real program on a
+private test desktop: key presses come from xdotool, a combination held by
+another program from a small grabbing helper. Run one with
+    ONDARO_APP=build/host/ondaro ONDARO_GRAB_KEY=build/host/grab_key_helper \\
+        python3 shortcut_test.py ShortcutOnDesktop.test_name
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+GRAB_KEY = os.environ.get("ONDARO_GRAB_KEY", os.path.join(os.path.dirname(APP), "grab_key_helper"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+
+BRIDGE_CALL = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(JSON.stringify(arguments[0]))
+  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
+"""
+
+# How long a press that must do nothing is given to do something anyway.
+QUIET_SECONDS = 1.5
+
+
+class ShortcutOnDesktop(unittest.TestCase):
+    def setUp(self):
+        self.desk = TestDesktop().start()
+        self.addCleanup(self.desk.stop)
+        self.launches = 0
+
+    # -- helpers ----------------------------------------------------------------
+    def start_app(self, *args):
+        self.launches += 1
+        app = self.desk._spawn(f"app{self.launches}", [APP, *args])
+        self.addCleanup(self._end, app)
+        poll(self.desk.tray_icons, timeout=20, what="the tray icon")  # the shortcut is applied before it
+        return app
+
+    def _end(self, app):
+        if app.poll() is None:
+            app.send_signal(signal.SIGTERM)
+            try:
+                app.wait(10)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                app.wait()
+
+    def start_session(self):
+        session = WebDriverSession(self.desk, APP)
+        self.addCleanup(session.close)
+        poll(self.desk.tray_icons, timeout=20, what="the tray icon")
+        return session
+
+    def bridge(self, session, command, args=None):
+        return session.execute_async(BRIDGE_CALL, {"command": command, "args": args if args is not None else {}})
+
+    def shown(self):
+        return bool(self.desk.main_windows())
+
+    def press_hides(self, keys):
+        self.assertTrue(self.shown(), "the window is shown before the press")
+        self.desk.key(keys)
+        poll(lambda: not self.shown(), timeout=10, what=f"{keys} to hide the window")
+
+    def press_shows_focused(self, keys):
+        self.assertFalse(self.shown(), "the window is hidden before the press")
+        self.desk.key(keys)
+        window = poll(self.desk.main_windows, timeout=10, what=f"{keys} to show the window")[0]
+        poll(lambda: self.desk.active_window() == window, timeout=10,
+             what=f"the shown window to get the focus (active: {self.desk.active_window()})")
+
+    def press_does_nothing(self, keys):
+        before = self.shown()
+        self.desk.key(keys)
+        time.sleep(QUIET_SECONDS)
+        self.assertEqual(self.shown(), before, f"{keys} changed the window")
+
+    def lock_states(self):
+        out = self.desk.run_ok(["xset", "q"])
+        return {name: f"{name}:" in out and out.split(f"{name}:")[1].split()[0] == "on"
+                for name in ("Caps Lock", "Num Lock")}
+
+    def write_document(self, document):
+        folder = os.path.join(self.desk.appdata, "Ondaro")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "ondaro-data.json"), "w", encoding="utf-8") as f:
+            json.dump(document, f)
+
+    def read_document(self):
+        with open(os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json"), encoding="utf-8") as f:
+            return json.load(f)
+
+    # -- the shortcut -------------------------------------------------------------
+    def test_default_shortcut_toggles_the_window_whatever_the_lock_keys(self):
+        self.start_app()
+        poll(self.desk.main_windows, timeout=20, what="the main window")
+        self.press_hides("alt+shift+r")
+        self.press_shows_focused("alt+shift+r")
+
+        self.desk.key("Num_Lock")
+        poll(lambda: self.lock_states()["Num Lock"], timeout=5, what="Num Lock on")
+        self.press_hides("alt+shift+r")
+        self.press_shows_focused("alt+shift+r")
+
+        self.desk.key("Caps_Lock")
+        poll(lambda: self.lock_states() == {"Caps Lock": True, "Num Lock": True}, timeout=5, what="Caps Lock on too")
+        self.press_hides("alt+shift+r")
+        if SCREENSHOT_DIR:
+            os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+            self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "shortcut-hidden.png"))
+        self.press_shows_focused("alt+shift+r")
+        if SCREENSHOT_DIR:
+            time.sleep(0.5)  # let the page paint
+            self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "shortcut-shown.png"))
+
+        # A minimised window is brought back, not hidden.
+        window = self.desk.main_windows()[0]
+        self.desk.run(["xdotool", "windowminimize", window])
+        poll(lambda: not self.shown(), timeout=10, what="the window to minimise")
+        self.press_shows_focused("alt+shift+r")
+
+    def test_a_changed_shortcut_replaces_the_old_one_and_is_stored(self):
+        session = self.start_session()
+        self.assertEqual(self.bridge(session, "set_global_shortcut", {"accelerator": "  Control+Alt+K  "}),
+                         {"ok": {"ok": True, "accelerator": "Control+Alt+K"}})
+        self.assertEqual(self.bridge(session, "get_global_shortcut"), {"ok": "Control+Alt+K"})
+        self.press_hides("ctrl+alt+k")
+        self.press_does_nothing("alt+shift+r")
+        self.press_shows_focused("ctrl+alt+k")
+        self.assertEqual(self.read_document()["settings"], {"globalShortcut": "Control+Alt+K"})
+
+        # A key the parser does not know changes nothing.
+        answer = self.bridge(session, "set_global_shortcut", {"accelerator": "Alt+Foo"})["ok"]
+        self.assertEqual(answer, {"ok": False, "accelerator": "Control+Alt+K",
+                                  "error": 'Shortcut unavailable ("Foo" is not a key name)'})
+        self.press_hides("ctrl+alt+k")
+        self.press_shows_focused("ctrl+alt+k")
+
+        # A shifted punctuation key, as the settings screen writes it.
+        self.assertEqual(self.bridge(session, "set_global_shortcut", {"accelerator": "Control+Shift+!"})["ok"]["ok"],
+                         True)
+        self.press_hides("ctrl+shift+1")
+        self.press_shows_focused("ctrl+shift+exclam")
+
+    def test_a_combination_held_by_another_program_is_refused_and_the_old_one_stays(self):
+        holder = subprocess.Popen([GRAB_KEY, "j", "control", "alt"], env=self.desk.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        self.addCleanup(lambda: (holder.stdin.close(), holder.wait(5), holder.stdout.close()))
+        self.assertEqual(holder.stdout.readline().decode().strip(), "grabbed")
+
+        session = self.start_session()
+        answer = self.bridge(session, "set_global_shortcut", {"accelerator": "Control+Alt+J"})["ok"]
+        self.assertFalse(answer["ok"])
+        self.assertEqual(answer["accelerator"], "Alt+Shift+R")
+        self.assertTrue(answer["error"].startswith("Shortcut unavailable ("), answer)
+        self.assertEqual(self.bridge(session, "get_global_shortcut"), {"ok": "Alt+Shift+R"})
+        self.assertFalse(os.path.exists(os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")))
+
+        self.press_does_nothing("ctrl+alt+j")  # still the other program's
+        self.press_hides("alt+shift+r")
+        self.press_shows_focused("alt+shift+r")
+        self.assertIsNone(holder.poll(), "the other program keeps its grab")
+
+    def test_the_empty_shortcut_disables_it(self):
+        session = self.start_session()
+        self.assertEqual(self.bridge(session, "set_global_shortcut", {"accelerator": ""}),
+                         {"ok": {"ok": True, "accelerator": ""}})
+        self.assertEqual(self.bridge(session, "get_global_shortcut"), {"ok": ""})
+        self.press_does_nothing("alt+shift+r")
+        self.assertTrue(self.shown())
+        self.assertEqual(self.read_document()["settings"], {"globalShortcut": ""})
+
+    def test_the_stored_shortcut_is_in_force_after_a_restart_also_after_the_view_saved(self):
+        session = self.start_session()
+        self.assertEqual(self.bridge(session, "set_global_shortcut", {"accelerator": "Shift+F5"})["ok"]["ok"], True)
+        # The view saves its own copy, loaded before the change.
+        stale = {"version": 1, "tasks": [{"id": "t1"}], "settings": {"globalShortcut": "Alt+Shift+R"}}
+        self.assertEqual(self.bridge(session, "save_data", {"data": stale}), {"ok": None})
+        session.close()
+        poll(lambda: not self.desk.tray_icons(), timeout=15, what="the first run to end")
+
+        self.assertEqual(self.read_document()["tasks"], [{"id": "t1"}])
+        self.start_app()
+        poll(self.desk.main_windows, timeout=20, what="the main window")
+        self.press_does_nothing("alt+shift+r")
+        self.press_hides("shift+F5")
+        self.press_shows_focused("shift+F5")
+
+    def test_a_stored_empty_shortcut_starts_with_none(self):
+        self.write_document({"version": 1, "tasks": [], "settings": {"globalShortcut": ""}})
+        session = self.start_session()
+        self.assertEqual(self.bridge(session, "get_global_shortcut"), {"ok": ""})
+        poll(self.desk.main_windows, timeout=20, what="the main window")
+        self.press_does_nothing("alt+shift+r")
+
+    # -- launch at startup --------------------------------------------------------
+    def test_launch_at_startup_writes_and_removes_the_autostart_entry(self):
+        session = self.start_session()
+        system_file = os.path.join(self.desk.env["XDG_CONFIG_DIRS"], "autostart", "ondaro.desktop")
+        user_file = os.path.join(self.desk.env["XDG_CONFIG_HOME"], "autostart", "ondaro.desktop")
+        self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": False})
+
+        self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": True}), {"ok": True})
+        self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": True})
+        # The test desktop's system folder is writable (tests run as root
+        # there); a user's session would get the user folder.
+        written = system_file if os.path.exists(system_file) else user_file
+        with open(written, encoding="utf-8") as f:
+            entry = f.read()
+        self.assertIn(f'\nExec="{os.path.realpath(APP)}" --hidden\n', entry)
+        result = self.desk.run(["desktop-file-validate", written])
+        self.assertEqual((result.returncode, result.stdout.decode()), (0, ""))
+
+        # Switched off in the desktop's start-up settings.
+        os.makedirs(os.path.dirname(user_file), exist_ok=True)
+        with open(user_file, "w", encoding="utf-8") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Ondaro\nHidden=true\n")
+        self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": False})
+        self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": True}), {"ok": True})
+
+        self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": False}), {"ok": False})
+        self.assertFalse(os.path.exists(system_file))
+        self.assertFalse(os.path.exists(user_file))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,96 @@
+// The shortcut and launch-at-startup commands through the command bridge.
+#include <gtest/gtest.h>
+
+#include "bridge/command_bridge.h"
+#include "fakes.h"
+#include "shortcut_fakes.h"
+#include "temp_folder.h"
+
+namespace ondaro::bridge {
+namespace {
+
+using nlohmann::json;
+using testing::FakeAutostart;
+using testing::FakeHotkeys;
+using testing::FakeNotifier;
+using testing::FakeTray;
+using testing::FakeWindow;
+using testing::TempFolder;
+
+class ShortcutCommands : public ::testing::Test {
+ protected:
+  ShortcutCommands()
+      : store([this](const char* name) -> std::optional<std::string> {
+          if (std::string_view(name) == "APPDATA") return folder.path().string();
+          return std::nullopt;
+        }),
+        quick_open(state, hotkeys, store),
+        bridge(state, Services{store, window, tray, notifier, &quick_open, &autostart}) {}
+
+  std::string call(std::string_view command, const json& args = json::object()) {
+    auto outcome = bridge.dispatch(command, args);
+    EXPECT_TRUE(outcome.ok) << command << ": " << outcome.error;
+    return outcome.result_json;
+  }
+
+  TempFolder folder;
+  data::DataStore store;
+  AppState state;
+  FakeWindow window;
+  FakeTray tray;
+  FakeNotifier notifier;
+  FakeHotkeys hotkeys;
+  FakeAutostart autostart;
+  shortcut::QuickOpenShortcut quick_open;
+  CommandBridge bridge;
+};
+
+TEST_F(ShortcutCommands, SetAnswersTheResultRecordAndGetTheShortcutInForce) {
+  quick_open.apply_at_start(store.load());
+  EXPECT_EQ(call("get_global_shortcut"), R"("Alt+Shift+R")");
+
+  EXPECT_EQ(call("set_global_shortcut", {{"accelerator", "  Control+Alt+K  "}}),
+            R"({"ok":true,"accelerator":"Control+Alt+K"})");
+  EXPECT_EQ(call("get_global_shortcut"), R"("Control+Alt+K")");
+  EXPECT_EQ(store.load()["settings"], (json{{"globalShortcut", "Control+Alt+K"}}));
+
+  hotkeys.held_elsewhere = {"Control+Shift+J"};
+  EXPECT_EQ(call("set_global_shortcut", {{"accelerator", "Ctrl+Shift+J"}}),
+            R"j({"ok":false,"accelerator":"Control+Alt+K","error":"Shortcut unavailable (another program already uses this combination)"})j");
+  EXPECT_EQ(hotkeys.registered, "Control+Alt+K");
+
+  EXPECT_EQ(call("set_global_shortcut", {{"accelerator", ""}}), R"({"ok":true,"accelerator":""})");
+  EXPECT_EQ(call("get_global_shortcut"), R"("")");
+  EXPECT_EQ(hotkeys.registered, std::nullopt);
+}
+
+TEST_F(ShortcutCommands, SetWithoutTextFailsThroughTheBridgeAndChangesNothing) {
+  quick_open.apply_at_start(store.load());
+  for (const json& args : {json::object(), json{{"accelerator", 5}}, json{{"Accelerator", "Alt+K"}}}) {
+    auto outcome = bridge.dispatch("set_global_shortcut", args);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find("set_global_shortcut: "), std::string::npos);
+    EXPECT_NE(outcome.error.find("\"accelerator\""), std::string::npos);
+  }
+  EXPECT_EQ(hotkeys.calls, (std::vector<std::string>{"unregister", "register Alt+Shift+R"}));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Ondaro" / "ondaro-data.json"));
+}
+
+TEST_F(ShortcutCommands, AutoStartAnswersTheStateReadAfterTheChange) {
+  EXPECT_EQ(call("get_auto_start"), "false");
+  EXPECT_EQ(call("set_auto_start", {{"enabled", true}}), "true");
+  EXPECT_EQ(call("get_auto_start"), "true");
+  EXPECT_EQ(call("set_auto_start", {{"enabled", false}}), "false");
+
+  autostart.refuses = true;  // e.g. no folder may be written
+  EXPECT_EQ(call("set_auto_start", {{"enabled", true}}), "false");
+  EXPECT_EQ(autostart.changes, (std::vector<bool>{true, false, true}));
+
+  auto outcome = bridge.dispatch("set_auto_start", {{"enabled", "yes"}});
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "set_auto_start: argument \"enabled\" must be a boolean");
+  EXPECT_EQ(autostart.changes.size(), 3u);
+}
+
+}  // namespace
+}  // namespace ondaro::bridge

@@ -1,6 +1,7 @@
 // Creates window.ondaro when the page runs inside the desktop app. Calls
 // travel as JSON text through the host's script message handler; the host
 // answers with JSON text or rejects with its failure text.
+import { createSaver } from "./saveText";
 import type { BridgeHostWindow, OndaroBridge, ScriptMessageHandler } from "./types";
 
 function failureText(reason: unknown): string {
@@ -15,20 +16,27 @@ function failureText(reason: unknown): string {
 function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): OndaroBridge {
   // Every failure, also a document that cannot be written as JSON or a reply
   // that cannot be read, reaches the caller as a text.
-  const send = async (message: object): Promise<unknown> => {
+  const sendText = async (text: () => string): Promise<unknown> => {
     try {
-      const reply = await handler.postMessage(JSON.stringify(message));
+      const reply = await handler.postMessage(text());
       return typeof reply === "string" ? JSON.parse(reply) : reply;
     } catch (reason) {
       throw failureText(reason);
     }
   };
+  const send = (message: object) => sendText(() => JSON.stringify(message));
   const invoke = <T>(command: string, args: Record<string, unknown> = {}) => send({ command, args }) as Promise<T>;
+  // Saves of a large document are written in slices (see saveText).
+  const saver = createSaver(sendText);
+  const save = (document: unknown) =>
+    saver(document).catch((reason: unknown) => {
+      throw failureText(reason);
+    });
 
   return {
     isDesktopShell: true,
     loadData: () => invoke("load_data"),
-    saveData: (document) => invoke("save_data", { data: document }),
+    saveData: (document) => save(document) as Promise<null>,
     getDataPath: () => invoke("get_data_path"),
     showNotification: (payload) => invoke("show_notification", { payload }),
     focusWindow: () => invoke("focus_window"),

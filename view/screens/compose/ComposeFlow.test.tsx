@@ -535,6 +535,34 @@ describe("hand-overs", () => {
     expect(Array.from(document.querySelector(".compose-summary")!.children, (c) => c.textContent)).toEqual(["Just a thought"]);
   });
 
+  it.each([
+    { name: "a draft on step 1", draft: DRAFT, parkedId: null },
+    { name: "a parked id on step 1", draft: null, parkedId: "t1" },
+  ])("$name arriving while shown brings the watermark in again", ({ draft, parkedId }) => {
+    const r = setup({ pausedTasks: [DRAFTING] });
+    const mark = () => document.querySelector(".compose-watermark")!;
+    const before = mark();
+    act(() => r.rerenderWith({ initialDraft: draft, initialScheduleParkedId: parkedId }));
+    expect(mark().textContent).toBe("3");
+    expect(mark()).not.toBe(before);
+  });
+
+  it("a parked id arriving on the timing step works the hint out again for the time it arrives", () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const start = new Date(2026, 5, 1, 14, 3).getTime();
+    vi.setSystemTime(start);
+    const r = setup({ pausedTasks: [DRAFTING] });
+    toTiming();
+    const later = start + 7 * 60_000;
+    vi.setSystemTime(later);
+    act(() => r.rerenderWith({ initialScheduleParkedId: "t1" }));
+    expect(headingText()).toBe("Resume / Later");
+    const at = later + 15 * 60_000;
+    expect(document.querySelector(".compose-main-hint")!.textContent).toBe(
+      `Starts ${clockTimeText(at)} · 5m alert ${clockTimeText(at - 300_000)}`,
+    );
+  });
+
   it("a hand-over arriving while shown takes over the screen", () => {
     const r = setup({ pausedTasks: [DRAFTING] });
     typeTitle("Typed first");

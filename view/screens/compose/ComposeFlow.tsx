@@ -247,7 +247,7 @@ export function ComposeFlow(props: ComposeFlowProps) {
   return (
     <form className="compose animate-view" onSubmit={onSubmit} noValidate>
       <div className="compose-watermark-box" aria-hidden="true">
-        <span key={state.stepChanges} className="compose-watermark step-num-fade animate-step-num">
+        <span key={`${step}-${state.stepChanges}`} className="compose-watermark step-num-fade animate-step-num">
           {step}
         </span>
       </div>

@@ -27,10 +27,13 @@ export function TimingStep(props: TimingStepProps) {
   const { parkedTask, project, mode, minutes, rangeId } = props;
   const parked = parkedTask !== null;
   const projectName = !parked && project ? project.name : null;
-  // Worked out when a choice changes, not on a clock of its own.
+  const projectId = project ? project.id : null;
+  // Worked out when a choice changes, not on a clock of its own. Another
+  // project or entering parked mode counts as a change even when the prefix
+  // text stays the same.
   const hint = useMemo(
     () => hintLine({ mode, minutes, rangeId, projectName, now: Date.now() }),
-    [mode, minutes, rangeId, projectName],
+    [mode, minutes, rangeId, projectName, projectId, parked],
   );
   const wheel = mode === "wheel";
   const onPreset = wheel ? presetFor(minutes) : null;

@@ -84,6 +84,7 @@ DataFiles DataStore::files() const {
 }
 
 json DataStore::load() const {
+  std::lock_guard lock(*files_mutex_);
   const DataFiles f = files();
   for (const auto& candidate : {f.main, f.backup}) {
     if (auto stored = read_usable(*io_, candidate)) return std::move(stored->document);
@@ -93,6 +94,7 @@ json DataStore::load() const {
 
 std::optional<std::string> DataStore::save(json data) const {
   if (auto problem = document_problem(data)) return "data is not a usable document: " + *problem;
+  std::lock_guard lock(*files_mutex_);
   const DataFiles f = files();
   // Saving only needs the stored settings and whether main is usable.
   auto main = read_usable(*io_, f.main, parse_document_outline);
@@ -108,6 +110,7 @@ std::optional<std::string> DataStore::save(json data) const {
 
 std::optional<std::string> DataStore::save_with_settings(const json& data) const {
   if (auto problem = document_problem(data)) return "data is not a usable document: " + *problem;
+  std::lock_guard lock(*files_mutex_);
   const DataFiles f = files();
   return write_document(*io_, f, data, read_usable(*io_, f.main, parse_document_outline));
 }

@@ -3,6 +3,8 @@
 // before the latest save, and a temporary file for each while saving.
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -56,6 +58,10 @@ class DataStore {
 
   EnvLookup env_;
   const FileOperations* io_;
+  // Saves run on a writer thread while the host may read or write its
+  // settings on the main loop: one file operation at a time, since they
+  // share the temporary files.
+  std::shared_ptr<std::mutex> files_mutex_ = std::make_shared<std::mutex>();
 };
 
 }  // namespace ondaro::data

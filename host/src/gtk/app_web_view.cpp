@@ -10,6 +10,7 @@
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
 #include "data/data_store.h"
+#include "data/document_text.h"
 
 namespace ondaro::gtk {
 namespace {
@@ -52,6 +53,11 @@ WebKitSettings* make_settings() {
   set_feature(settings, "HiddenPageDOMTimerThrottling", false);
   set_feature(settings, "HiddenPageDOMTimerThrottlingAutoIncreases", false);
   set_feature(settings, "PageVisibilityBasedProcessSuppression", false);
+  // One page that never navigates away and draws no 3D: no back/forward
+  // cache, no WebGL, no scroll animation to keep.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
   return settings;
 }
 
@@ -70,6 +76,14 @@ void send_outcome(WebKitScriptMessageReply* reply, JSCContext* context, const br
   } else {
     webkit_script_message_reply_return_error_message(reply, outcome.error.c_str());
   }
+}
+
+// Messages at least this long (in practice, saves of a large document) are
+// read on the writer thread rather than on the main loop.
+constexpr std::size_t kReadOffMainLoopBytes = 256 * 1024;
+
+PendingReply* new_pending(WebKitScriptMessageReply* reply, JSCContext* context) {
+  return new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
 }
 
 gboolean deliver_pending(gpointer data) {
@@ -120,8 +134,26 @@ WebKitWebContext* new_persistent_context() {
 }  // namespace
 
 AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_operation, bool automation)
-    : bridge_(bridge), window_operation_(std::move(window_operation)), automation_(automation) {
+    : bridge_(bridge),
+      window_operation_(std::move(window_operation)),
+      automation_(automation),
+      // The save command touches only the data store, which takes one file
+      // operation at a time, so it may run on the writer thread.
+      saves_(
+          [](const nlohmann::json& document) -> bridge::SaveQueue::Outcome {
+            if (auto problem = data::document_problem(document)) return "data is not a usable document: " + *problem;
+            return std::nullopt;
+          },
+          [this](nlohmann::json document) -> bridge::SaveQueue::Outcome {
+            nlohmann::json args = nlohmann::json::object();
+            args["data"] = std::move(document);
+            auto outcome = bridge_.dispatch("save_data", args);
+            if (outcome.ok) return std::nullopt;
+            return outcome.error;
+          }) {
   context_ = new_persistent_context();
+  // A single page from memory: nothing is worth caching for later visits.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, kScheme, serve_asset, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   // Module scripts and storage need a secure origin that answers CORS checks.
@@ -201,31 +233,49 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
   GBytes* bytes = jsc_value_to_string_as_bytes(value);
   gsize size = 0;
   const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+  JSCContext* context = jsc_value_get_context(value);
+  if (data && size >= kReadOffMainLoopBytes) {
+    queue_large_message(bytes, reply, context);  // takes the bytes
+    return;
+  }
   auto parsed = bridge::parse_bridge_message(data ? std::string_view(data, size) : std::string_view());
   if (bytes) g_bytes_unref(bytes);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     webkit_script_message_reply_return_error_message(reply, error->c_str());
     return;
   }
-  auto& message = std::get<bridge::BridgeMessage>(parsed);
+  respond(std::move(std::get<bridge::BridgeMessage>(parsed)), reply, context);
+}
+
+void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context) {
   if (auto* operation = std::get_if<bridge::WindowOperation>(&message)) {
     if (operation->name != "startDragging") {
       webkit_script_message_reply_return_error_message(reply, ("unknown window operation \"" + operation->name + "\"").c_str());
       return;
     }
     window_operation_(operation->name);
-    send_outcome(reply, jsc_value_get_context(value), bridge::CommandOutcome::success("null"));
+    send_outcome(reply, context, bridge::CommandOutcome::success("null"));
     return;
   }
 
   auto& call = std::get<bridge::CommandCall>(message);
+  if (call.command == "save_data") {
+    // Saves keep their order on the writer thread; a missing document is
+    // refused here with the command's own text.
+    auto found = call.args.find("data");
+    if (found == call.args.end()) {
+      send_outcome(reply, context, bridge_.dispatch(call.command, call.args));
+      return;
+    }
+    queue_save(std::move(*found), reply, context);
+    return;
+  }
   if (!bridge::CommandBridge::runs_on_worker(call.command)) {
-    send_outcome(reply, jsc_value_get_context(value), bridge_.dispatch(call.command, call.args));
+    send_outcome(reply, context, bridge_.dispatch(call.command, call.args));
     return;
   }
   // Waits on the network: answer from a worker, deliver on the main loop.
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
+  auto* pending = new_pending(reply, context);
   const std::string command = call.command;
   try {
     workers_.run([this, pending, call = std::move(call)] {
@@ -236,6 +286,62 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
     pending->outcome = bridge::CommandOutcome::failure(command + ": " + error.what());
     deliver_pending(pending);
   }
+}
+
+namespace {
+
+void answer_save(PendingReply* pending, const bridge::SaveQueue::Outcome& outcome) {
+  pending->outcome = outcome ? bridge::CommandOutcome::failure(*outcome) : bridge::CommandOutcome::success("null");
+  g_idle_add(deliver_pending, pending);
+}
+
+// A large message read on the writer thread that turned out not to be a
+// save: answered on the main loop like any other.
+struct LaterMessage {
+  AppWebView* view;
+  bridge::BridgeMessage message;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+}  // namespace
+
+void AppWebView::queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new_pending(reply, context);
+  auto shared = std::make_shared<nlohmann::json>(std::move(document));
+  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared { return std::move(*shared); },
+                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+}
+
+void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new_pending(reply, context);
+  // GBytes is safe to hand to another thread; released once read.
+  std::shared_ptr<GBytes> text(bytes, g_bytes_unref);
+  saves_.submit(
+      {[this, text, pending]() mutable -> bridge::SaveQueue::Prepared {
+         gsize size = 0;
+         const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+         auto parsed = bridge::parse_bridge_message(std::string_view(data, size));
+         text.reset();
+         if (auto* error = std::get_if<std::string>(&parsed)) return bridge::SaveQueue::Refused{*error};
+         auto& message = std::get<bridge::BridgeMessage>(parsed);
+         if (auto* call = std::get_if<bridge::CommandCall>(&message); call && call->command == "save_data") {
+           auto found = call->args.find("data");
+           if (found != call->args.end()) return std::move(*found);
+         }
+         g_idle_add(respond_later, new LaterMessage{this, std::move(message), pending->reply, pending->context});
+         delete pending;  // its references now belong to the later answer
+         return bridge::SaveQueue::NotASave{};
+       },
+       [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+}
+
+gboolean AppWebView::respond_later(gpointer data) {
+  std::unique_ptr<LaterMessage> later(static_cast<LaterMessage*>(data));
+  later->view->respond(std::move(later->message), later->reply, later->context);
+  webkit_script_message_reply_unref(later->reply);
+  g_object_unref(later->context);
+  return G_SOURCE_REMOVE;
 }
 
 gboolean AppWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

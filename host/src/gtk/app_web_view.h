@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "bridge/bridge_message.h"
 #include "bridge/command_bridge.h"
+#include "bridge/save_queue.h"
 #include "bridge/worker_threads.h"
 
 namespace ondaro::gtk {
@@ -32,6 +34,10 @@ class AppWebView {
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
   void answer(JSCValue* value, WebKitScriptMessageReply* reply);
+  void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
+  void queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context);
+  void queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context);
+  static gboolean respond_later(gpointer data);
 
   bridge::CommandBridge& bridge_;
   WindowOperation window_operation_;
@@ -40,6 +46,8 @@ class AppWebView {
   WebKitWebView* view_ = nullptr;
   // Destroyed first: waits for update commands still using the bridge.
   bridge::WorkerThreads workers_;
+  // Destroyed before the workers: writes the saves still queued.
+  bridge::SaveQueue saves_;
 };
 
 }  // namespace ondaro::gtk

@@ -1,0 +1,151 @@
+"""How long one save of a large document holds up each side of the real
+program: the page's thread (the longest gap between turns of a message loop
+running in the page during the save) and the host's main loop (the longest round trip of a trivial
+command sent while the save is under way; the main loop answers it only
+between its other work). Documents of 1,000 / 5,000 / 10,000 finished tasks,
+each with a typical history.
+
+The main thread's CPU time during the save (including the round trips) is
+shown too: on a busy machine the waits include time spent waiting for a core.
+
+Usage: save_stall.py [--app build/host/ondaro] [--sizes 1000,5000,10000] [--saves 5]"""
+
+import argparse
+import json
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
+from desktop import TestDesktop, poll  # noqa: E402
+from webdriver import WebDriverSession  # noqa: E402
+from measure_startup import descendants, process_name  # noqa: E402
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def thread_cpu_ms(pid):
+    """CPU time used so far by the process's main thread."""
+    with open(f"/proc/{pid}/task/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return 1000.0 * (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def find(session, name):
+    return next(p for p in descendants(session.process.pid) if process_name(p) == name)
+
+
+def make_task(i):
+    t0 = 1_765_000_000_000 + i * 3_600_000
+    events = [
+        {"type": "created", "timestamp": t0, "meta": {"delayMinutes": 25}},
+        {"type": "warning_5m", "timestamp": t0 + 1_200_000},
+        {"type": "prompt_shown", "timestamp": t0 + 1_500_000},
+        {"type": "started", "timestamp": t0 + 1_520_000, "meta": {"acceptedEarly": False, "tryFiveMin": False}},
+        {"type": "paused", "timestamp": t0 + 2_000_000},
+        {"type": "resumed", "timestamp": t0 + 2_100_000},
+        {"type": "keep_going", "timestamp": t0 + 2_400_000, "meta": {"keepGoingCount": 1}},
+        {"type": "completed", "timestamp": t0 + 3_000_000,
+         "meta": {"activeWorkMs": 1_380_000, "postponeCount": 0, "keepGoingCount": 1}},
+    ]
+    return {"id": f"3f1c2a9e-7b44-4c1d-9a0e-{100000000000 + i}",
+            "title": f"Write the quarterly report — section {i}", "categoryId": None,
+            "firstStep": "Open the draft", "status": "completed", "initialDelayMinutes": 25, "createdAt": t0,
+            "countdownStartedAt": t0, "scheduledStartAt": t0 + 1_500_000, "fiveMinWarningSent": True,
+            "acceptedAt": t0 + 1_520_000, "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 1,
+            "activeWorkMs": 1_380_000, "lastResumedAt": None, "completedAt": t0 + 3_000_000,
+            "brainDump": ["call the bank", "buy stamps"], "events": events}
+
+
+SAVE_ONCE = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const doc = window.__benchDoc;
+  doc.tasks[0].title = 'changed ' + Math.random();
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  // The page thread's longest block: the longest gap between turns of a
+  // message loop that runs while the save is under way.
+  let last = performance.now(), pageBlock = 0, watching = true;
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    pageBlock = Math.max(pageBlock, now - last);
+    last = now;
+    if (watching) channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  const started = performance.now();
+  const saving = window.ondaro.saveData(doc);
+  let finished = false, failure = null;
+  saving.then(() => { finished = true; }, (e) => { finished = true; failure = String(e); });
+  let longestPing = 0;
+  while (!finished) {
+    const sent = performance.now();
+    await window.ondaro.getDataPath();
+    longestPing = Math.max(longestPing, performance.now() - sent);
+  }
+  const total = performance.now() - started;
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  watching = false;
+  return { pageBlock, longestPing, total, failure };
+})().then(done, (e) => done({ failure: String(e) }));
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", default=os.path.join(HERE, "..", "..", "build", "host", "ondaro"))
+    parser.add_argument("--sizes", default="1000,5000,10000")
+    parser.add_argument("--saves", type=int, default=5)
+    options = parser.parse_args()
+    app = os.path.abspath(options.app)
+
+    print("| tasks | file MB | page thread block (ms) | longest main-loop wait (ms) | host main thread CPU (ms) "
+          "| save answered after (ms) |")
+    print("|---|---|---|---|---|---|")
+    for size in (int(s) for s in options.sizes.split(",")):
+        desk = TestDesktop().start()
+        try:
+            folder = os.path.join(desk.appdata, "Ondaro")
+            os.makedirs(folder)
+            path = os.path.join(folder, "ondaro-data.json")
+            doc = {"version": 1, "activeTaskId": None, "categories": [], "tasks": [make_task(i) for i in range(size)]}
+            with open(path, "w") as f:
+                json.dump(doc, f, ensure_ascii=False, indent=2)
+            megabytes = os.path.getsize(path) / 1e6
+            session = WebDriverSession(desk, app)
+            try:
+                poll(lambda: session.execute("return !!(window.ondaro && document.querySelector('nav, main, [role=tablist]'))"),
+                     timeout=60, what="the page")
+                time.sleep(2)
+                host = find(session, "ondaro")
+                session.execute_async("const done = arguments[arguments.length - 1];"
+                                      "window.ondaro.loadData().then((d) => { window.__benchDoc = d; done(true); });",
+                                      timeout=120)
+                time.sleep(1)
+                runs = []
+                for _ in range(options.saves):
+                    before = thread_cpu_ms(host)
+                    result = session.execute_async(SAVE_ONCE, timeout=120)
+                    result["hostCpu"] = thread_cpu_ms(host) - before
+                    if result.get("failure"):
+                        raise AssertionError(result["failure"])
+                    runs.append(result)
+                    time.sleep(0.5)
+                with open(path, encoding="utf-8") as f:
+                    assert json.load(f)["tasks"][0]["title"].startswith("changed "), "the last save is on disk"
+            finally:
+                session.close()
+        finally:
+            desk.stop()
+        med = lambda key: statistics.median(r[key] for r in runs)  # noqa: E731
+        print(f"| {size:,} | {megabytes:.1f} | {med('pageBlock'):.0f} | {med('longestPing'):.0f} | {med('hostCpu'):.0f} | "
+              f"{med('total'):.0f} |",
+              flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -360,6 +360,54 @@ class FrameOnDesktop(unittest.TestCase):
         self.assertEqual(entry, {"label": "Idle", "tooltip": "Ondaro — Idle", "reply": None})
         self.assertEqual(self.tray_menu_rows()[0], "Idle")
 
+    def test_window_moves_from_any_empty_spot_and_the_title_bar_buttons_work(self):
+        self.start()
+        self.wait_screen("compose")
+        window = poll(self.desk.main_windows, timeout=20, what="the main window")[0]
+        x, y = self.desk.window_position(window)
+
+        def drag(from_x, from_y, dx, dy):
+            self.desk.run(["xdotool", "mousemove", str(from_x), str(from_y), "mousedown", "1"])
+            time.sleep(0.3)  # the press reaches the page, which asks the host to start the move
+            for step in range(1, 11):
+                self.desk.run(["xdotool", "mousemove", str(from_x + dx * step // 10), str(from_y + dy * step // 10)])
+            self.desk.run(["xdotool", "mouseup", "1"])
+
+        # A press on a tab, wiggled within it, selects it and leaves the window where it is.
+        drag(x + 200, y + 24, 6, 2)
+        poll(lambda: self.screen() == "stats", what="the stats tab from a press on it")
+        self.assertEqual(self.desk.window_position(window), (x, y))
+        # The margin beside the screen, outside the title bar, moves it.
+        drag(x + 10, y + 400, -60, 30)
+        poll(lambda: self.desk.window_position(window) == (x - 60, y + 30), timeout=5,
+             what=f"the window to move, now at {self.desk.window_position(window)}")
+
+        # H typed into a field is a letter, not the timer toggle.
+        self.press(Keys.ESCAPE)
+        self.wait_screen("compose")
+        field = self.find("#task-title")
+        field.send_keys("ship h")
+        self.assertEqual(field.get_attribute("value"), "ship h")
+        self.assertIsNone(self.session.execute("return localStorage.getItem('ondaro:timerHidden')"))
+
+        # Real clicks on the two window buttons (a WebDriver click would wait
+        # for a redraw that a minimised window never makes).
+        x, y = self.desk.window_position(window)
+        for label, expected_tip in (("Minimize", "Minimize"), ("Hide to tray", "Close to system tray")):
+            box = self.session.execute(
+                "const r = document.querySelector(`button[aria-label='${arguments[0]}']`).getBoundingClientRect();"
+                "return [r.left + r.width / 2, r.top + r.height / 2]", label)
+            tip = self.find(f"button[aria-label='{label}']").get_attribute("title")
+            self.assertEqual(tip, expected_tip)
+            self.desk.click(x + int(box[0]), y + int(box[1]))
+            poll(lambda: not self.desk.main_windows(), what=f"{label} to take the window away")
+            if label == "Minimize":
+                self.assertEqual(len(self.desk.main_windows(only_visible=False)), 1)
+                self.desk.run(["xdotool", "windowactivate", window])
+                poll(self.desk.main_windows, what="the window back")
+                time.sleep(0.5)
+        self.assertEqual(len(self.desk.tray_icons()), 1)
+
     def test_hand_edited_task_records_still_draw_on_every_tab(self):
         t = now_ms()
         odd = [

@@ -286,6 +286,9 @@ class FrameOnDesktop(unittest.TestCase):
         stored = "return ['soundEnabled', 'timerHidden', 'checkInMinutes'].map((k) => localStorage.getItem('ondaro:' + k))"
         self.assertEqual(self.session.execute(stored), ["false", "true", "30"])
         self.quit_from_tray()
+        # Kept in this run's own data folder, apart from any other profile.
+        storage = os.path.join(self.desk.appdata, "Ondaro", "WebView", "data", "localstorage")
+        self.assertTrue(os.listdir(storage), storage)
 
         self.start()
         self.assertEqual(self.session.execute(stored), ["false", "true", "30"])

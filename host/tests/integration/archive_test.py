@@ -8,7 +8,6 @@ Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
 """
 
 import datetime
-import json
 import math
 import os
 import sys
@@ -20,18 +19,11 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
+from app_fixtures import MIN, now_ms  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession  # noqa: E402
-
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
-MIN = 60_000
 WRITING = {"id": "p-writing", "name": "Writing", "color": "#7C9A82", "createdAt": 1_700_000_000_000}
 GARDEN = {"id": "p-garden", "name": "Garden", "color": "#E0A458", "createdAt": 1_700_000_100_000}
-
-
-def now_ms():
-    return int(time.time() * 1000)
 
 
 def local_ms(days_ago, hour):
@@ -63,52 +55,33 @@ def time_window(instant_ms):
 
 
 def task_record(task_id, title, status, **over):
-    created = over.get("acceptedAt") or now_ms() - 60 * MIN
-    task = {
-        "id": task_id, "title": title, "categoryId": None, "status": status,
-        "initialDelayMinutes": 15, "createdAt": created - 15 * MIN, "countdownStartedAt": created - 15 * MIN,
-        "scheduledStartAt": created, "fiveMinWarningSent": True, "acceptedAt": None,
-        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
-        "lastResumedAt": None, "completedAt": None,
-        "events": [{"type": "created", "timestamp": created - 15 * MIN, "meta": {"delayMinutes": 15}}],
-    }
-    task.update(over)
-    return task
+    """A task whose 15-minute countdown ended when it was accepted (an hour ago
+    when not given)."""
+    start = over.get("acceptedAt") or now_ms() - 60 * MIN
+    return app_fixtures.task_record(task_id, title, status, created_at=start - 15 * MIN, delay_minutes=15,
+                                    **{"fiveMinWarningSent": True, **over})
 
 
 class ArchiveOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
         self.session = None
 
     # -- helpers ------------------------------------------------------------
     def write_document(self, tasks, active_id, categories=()):
-        os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
-        document = {"version": 1, "activeTaskId": active_id, "categories": list(categories), "tasks": tasks}
-        with open(self.data_file, "w", encoding="utf-8") as f:
-            json.dump(document, f)
+        app_fixtures.write_document(self.desk, app_fixtures.document_of(tasks, active_id, categories))
 
     def document(self):
-        with open(self.data_file, encoding="utf-8") as f:
-            return json.load(f)
+        return app_fixtures.read_document(self.desk)
 
     def wait_saved(self, check, what):
-        """Waits until the data file satisfies `check` (saves are asynchronous)."""
-        def read():
-            try:
-                return check(self.document())
-            except (OSError, ValueError, StopIteration, KeyError, IndexError):
-                return False
-        poll(read, timeout=10, what=what)
-        return self.document()
+        return app_fixtures.wait_saved(self.desk, check, what)
 
     def start(self):
-        self.session = WebDriverSession(self.desk, APP)
-        self.addCleanup(self.session.close)
+        self.session = app_fixtures.start_session(self, self.desk)
         self.driver = self.session.driver
-        poll(lambda: self.desk.main_windows(), timeout=20, what="the main window")
+        app_fixtures.wait_main_window(self.desk)
         return self.session
 
     def find(self, css):
@@ -167,16 +140,8 @@ class ArchiveOnDesktop(unittest.TestCase):
             " r.querySelector('.stats-bar').style.width])")
 
     def shot(self, name):
-        if not SCREENSHOT_DIR:
-            return
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        # Two animation frames: the web view has painted what the document now holds.
-        self.session.execute_async("const done = arguments[0];"
-                                   "requestAnimationFrame(() => requestAnimationFrame(() => done(true)))")
-        time.sleep(0.8)  # let fades settle
-        # The web view's own snapshot of the window's content: on a loaded test
-        # desktop the X server's copy of the window can lag far behind.
-        self.assertTrue(self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"{name}.png")))
+        # Painted what the document now holds, and the fades settled.
+        self.assertTrue(app_fixtures.web_screenshot(self.session, f"{name}.png", settle=0.8, painted=True))
 
     def stored_ids(self):
         return [t["id"] for t in self.document()["tasks"]]

@@ -5,7 +5,6 @@ own desktop. Run one with
     ONDARO_APP=build/host/ondaro python3 compose_test.py ComposeOnDesktop.test_name
 """
 
-import json
 import os
 import sys
 import unittest
@@ -15,11 +14,8 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession  # noqa: E402
-
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
 
 # The ruler's value, its box and the indicator's centre, read in the page.
 RULER_STATE = """
@@ -38,17 +34,10 @@ return {
 
 
 def stored_task(task_id, title, status, **fields):
-    """A task record as the data file holds it."""
-    task = {
-        "id": task_id, "title": title, "categoryId": None, "status": status, "initialDelayMinutes": 15,
-        "createdAt": 1_700_000_000_000, "countdownStartedAt": 1_700_000_000_000,
-        "scheduledStartAt": 1_700_000_900_000, "fiveMinWarningSent": True, "acceptedAt": 1_700_000_900_000,
-        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 25 * 60_000,
-        "lastResumedAt": None, "completedAt": None, "events": [{"type": "created", "timestamp": 1_700_000_000_000,
-                                                                  "meta": {"delayMinutes": 15}}],
-    }
-    task.update(fields)
-    return task
+    """A task from long ago, accepted after its 15-minute countdown with 25 minutes of work."""
+    return app_fixtures.task_record(task_id, title, status, created_at=1_700_000_000_000, delay_minutes=15,
+                                    **{"fiveMinWarningSent": True, "acceptedAt": 1_700_000_900_000,
+                                       "activeWorkMs": 25 * 60_000, **fields})
 
 
 PROJECT = {"id": "p-garden", "name": "Garden", "color": "#D4A56A", "createdAt": 1_700_000_000_000}
@@ -58,16 +47,12 @@ class ComposeOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
 
     def start(self, document=None):
         """Starts the app, on `document` when given, and waits for the compose flow."""
         if document is not None:
-            os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
-            with open(self.data_file, "w", encoding="utf-8") as f:
-                json.dump({"version": 1, "activeTaskId": None, "categories": [], "tasks": [], **document}, f)
-        self.session = WebDriverSession(self.desk, APP)
-        self.addCleanup(self.session.close)
+            app_fixtures.write_document(self.desk, {**app_fixtures.document_of(), **document})
+        self.session = app_fixtures.start_session(self, self.desk)
         self.driver = self.session.driver
         self.title_field = poll(lambda: self.driver.find_elements(By.ID, "task-title"), timeout=20,
                                 what="the compose flow")[0]
@@ -91,25 +76,15 @@ class ComposeOnDesktop(unittest.TestCase):
         poll(lambda: self.heading() == text, what=f'the heading "{text}", now "{self.heading()}"')
 
     def screenshot(self, name):
-        if not SCREENSHOT_DIR:
-            return
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        self.driver.save_screenshot(os.path.join(SCREENSHOT_DIR, name))
-
-    def stored_tasks(self):
-        try:
-            with open(self.data_file, encoding="utf-8") as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return None
+        app_fixtures.web_screenshot(self.session, name)
 
     def wait_stored_task(self):
-        document = poll(lambda: (d := self.stored_tasks()) and d.get("tasks") and d, what="a task in the data file")
+        document = self.wait_stored(lambda d: d.get("tasks"), "a task in the data file")
         self.assertEqual(len(document["tasks"]), 1)
         return document, document["tasks"][0]
 
     def wait_stored(self, check, what):
-        return poll(lambda: (d := self.stored_tasks()) and check(d) and d, what=what)
+        return app_fixtures.wait_saved(self.desk, check, what, timeout=15)
 
     def settle(self):
         # Waits for the entry motions (step body, heading, reels) to end.

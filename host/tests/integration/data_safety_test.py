@@ -16,20 +16,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
+from app_fixtures import APP  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession  # noqa: E402
 
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
-MIN = 60_000
 DEFAULT_DOCUMENT = {"activeTaskId": None, "categories": [], "tasks": [], "version": 1}
-
-# Posts `text` exactly as given (not re-encoded) and reports the host's answer.
-POST_TEXT = """
-const done = arguments[arguments.length - 1];
-window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(arguments[0])
-  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
-"""
 
 
 def deeply_nested(member, levels=100_000):
@@ -41,24 +32,15 @@ def deeply_nested(member, levels=100_000):
 
 
 def countdown_document(title):
-    t = int(time.time() * 1000)
-    task = {
-        "id": "task-1", "title": title, "categoryId": None, "status": "countdown",
-        "initialDelayMinutes": 30, "createdAt": t - 10 * MIN, "countdownStartedAt": t - 10 * MIN,
-        "scheduledStartAt": t + 20 * MIN, "fiveMinWarningSent": False, "acceptedAt": None,
-        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
-        "lastResumedAt": None, "completedAt": None,
-        "events": [{"type": "created", "timestamp": t - 10 * MIN, "meta": {"delayMinutes": 30}}],
-    }
-    return {"version": 1, "activeTaskId": "task-1", "categories": [], "tasks": [task]}
+    return app_fixtures.document_of([app_fixtures.counting_down(title)], "task-1")
 
 
 class DataSafetyOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.folder = os.path.join(self.desk.appdata, "Ondaro")
-        self.main_file = os.path.join(self.folder, "ondaro-data.json")
+        self.main_file = app_fixtures.data_file(self.desk)
+        self.folder = os.path.dirname(self.main_file)
         self.backup_file = os.path.join(self.folder, "ondaro-data.backup.json")
         os.makedirs(self.folder, exist_ok=True)
 
@@ -72,13 +54,12 @@ class DataSafetyOnDesktop(unittest.TestCase):
             return f.read()
 
     def start(self):
-        self.session = WebDriverSession(self.desk, APP)
-        self.addCleanup(self.session.close)
-        poll(lambda: self.desk.main_windows(), timeout=20, what="the main window")
+        self.session = app_fixtures.start_session(self, self.desk)
+        app_fixtures.wait_main_window(self.desk)
         return self.session
 
     def post(self, text):
-        return self.session.execute_async(POST_TEXT, text)
+        return app_fixtures.post_text(self.session, text)
 
     def bridge(self, command, args=None):
         return self.post(json.dumps({"command": command, "args": args if args is not None else {}}))
@@ -87,12 +68,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
         return self.session.execute("return document.body ? document.body.innerText : ''")
 
     def shot(self, name):
-        if not SCREENSHOT_DIR:
-            return
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        time.sleep(0.8)  # let the page settle
-        # The page as the web view paints it: an X screenshot misses it here.
-        self.session.driver.save_screenshot(os.path.join(SCREENSHOT_DIR, f"{name}.png"))
+        app_fixtures.web_screenshot(self.session, f"{name}.png", settle=0.8)  # the page settled
 
     # -- a stored file nested 100,000 levels deep -------------------------------
     def test_deeply_nested_main_file_starts_with_the_backup(self):
@@ -138,8 +114,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
         raise AssertionError("the app is not running under the WebDriver")
 
     def stored(self, path):
-        with open(path, encoding="utf-8") as f:
-            return json.load(f)
+        return app_fixtures.read_json(path)
 
     def test_killed_while_saving_leaves_main_and_backup_whole(self):
         # Large documents make every write long enough for a kill to land in it.

@@ -7,7 +7,6 @@ own desktop, data folder and XDG folders. Run one with
 Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
 """
 
-import json
 import os
 import sys
 import time
@@ -16,12 +15,9 @@ import unittest
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
+from app_fixtures import APP, SCREENSHOT_DIR  # noqa: E402
 from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession  # noqa: E402
-
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
-MIN = 60_000
 HINT = "Press Alt, Ctrl, or Shift + a key."
 # How long a press that must do nothing is given to do something anyway.
 QUIET_SECONDS = 1.5
@@ -48,16 +44,14 @@ class SettingsOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
         self.session = None
 
     # -- helpers ------------------------------------------------------------
     def start(self):
-        self.session = WebDriverSession(self.desk, APP)
-        self.addCleanup(self.session.close)
+        self.session = app_fixtures.start_session(self, self.desk)
         self.driver = self.session.driver
-        poll(lambda: self.screen() not in (None, "loading"), timeout=20, what="the frame to load")
-        self.window = poll(self.desk.main_windows, timeout=20, what="the main window")[0]
+        app_fixtures.wait_frame(self.session)
+        self.window = app_fixtures.wait_main_window(self.desk)
         return self.session
 
     def quit_from_tray(self):
@@ -122,8 +116,7 @@ class SettingsOnDesktop(unittest.TestCase):
         return self.session.execute("return arguments[0].map((k) => localStorage.getItem('ondaro:' + k))", list(names))
 
     def document(self):
-        with open(self.data_file, encoding="utf-8") as f:
-            return json.load(f)
+        return app_fixtures.read_document(self.desk)
 
     def stored_shortcut(self):
         try:
@@ -152,14 +145,10 @@ class SettingsOnDesktop(unittest.TestCase):
         self.assertEqual(self.shown(), before, f"{keys} changed the window")
 
     def shot(self, name, show=None):
-        if not SCREENSHOT_DIR:
-            return
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        if show is not None:
+        if SCREENSHOT_DIR and show is not None:
             self.session.execute("arguments[0].scrollIntoView({block: 'end'})", show)
-        time.sleep(0.9)  # the background change and the screen's fade
-        # The web view's own picture: the X server's copy stays black under Xvfb.
-        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"settings-{name}.png"))
+        # After the background change and the screen's fade.
+        app_fixtures.web_screenshot(self.session, f"settings-{name}.png", settle=0.9)
 
     # -- journeys -----------------------------------------------------------
     def test_a_combination_pressed_on_the_screen_becomes_the_shortcut_that_toggles_the_window(self):
@@ -258,17 +247,9 @@ class SettingsOnDesktop(unittest.TestCase):
         poll(lambda: not os.path.exists(system_file) and not os.path.exists(user_file), what="the entries removed")
 
     def test_switches_and_minute_choices_take_effect_and_last(self):
-        t = int(time.time() * 1000)
-        task = {
-            "id": "t1", "title": "Water the plants", "categoryId": None, "status": "countdown",
-            "initialDelayMinutes": 30, "createdAt": t, "countdownStartedAt": t, "scheduledStartAt": t + 30 * MIN,
-            "fiveMinWarningSent": False, "acceptedAt": None, "acceptedEarly": False, "postponeCount": 0,
-            "keepGoingCount": 0, "activeWorkMs": 0, "lastResumedAt": None, "completedAt": None,
-            "events": [{"type": "created", "timestamp": t, "meta": {"delayMinutes": 30}}],
-        }
-        os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
-        with open(self.data_file, "w", encoding="utf-8") as f:
-            json.dump({"version": 1, "activeTaskId": "t1", "categories": [], "tasks": [task]}, f)
+        task = app_fixtures.task_record("t1", "Water the plants", "countdown", created_at=app_fixtures.now_ms(),
+                                        delay_minutes=30)
+        app_fixtures.write_document(self.desk, app_fixtures.document_of([task], "t1"))
         self.start()
         poll(lambda: self.screen() == "countdown", what="the countdown")
         self.open_settings()

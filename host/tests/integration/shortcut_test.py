@@ -5,27 +5,18 @@ another program from a small grabbing helper. Run one with
         python3 shortcut_test.py ShortcutOnDesktop.test_name
 """
 
-import json
 import os
-import signal
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
+from app_fixtures import APP  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession  # noqa: E402
 
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
 GRAB_KEY = os.environ.get("ONDARO_GRAB_KEY", os.path.join(os.path.dirname(APP), "grab_key_helper"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
-
-BRIDGE_CALL = """
-const done = arguments[arguments.length - 1];
-window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(JSON.stringify(arguments[0]))
-  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
-"""
 
 # How long a press that must do nothing is given to do something anyway.
 QUIET_SECONDS = 1.5
@@ -41,27 +32,17 @@ class ShortcutOnDesktop(unittest.TestCase):
     def start_app(self, *args):
         self.launches += 1
         app = self.desk._spawn(f"app{self.launches}", [APP, *args])
-        self.addCleanup(self._end, app)
+        self.addCleanup(app_fixtures.end_app, app)
         poll(self.desk.tray_icons, timeout=20, what="the tray icon")  # the shortcut is applied before it
         return app
 
-    def _end(self, app):
-        if app.poll() is None:
-            app.send_signal(signal.SIGTERM)
-            try:
-                app.wait(10)
-            except subprocess.TimeoutExpired:
-                app.kill()
-                app.wait()
-
     def start_session(self):
-        session = WebDriverSession(self.desk, APP)
-        self.addCleanup(session.close)
+        session = app_fixtures.start_session(self, self.desk)
         poll(self.desk.tray_icons, timeout=20, what="the tray icon")
         return session
 
     def bridge(self, session, command, args=None):
-        return session.execute_async(BRIDGE_CALL, {"command": command, "args": args if args is not None else {}})
+        return app_fixtures.bridge_call(session, command, args)
 
     def shown(self):
         return bool(self.desk.main_windows())
@@ -90,14 +71,10 @@ class ShortcutOnDesktop(unittest.TestCase):
                 for name in ("Caps Lock", "Num Lock")}
 
     def write_document(self, document):
-        folder = os.path.join(self.desk.appdata, "Ondaro")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "ondaro-data.json"), "w", encoding="utf-8") as f:
-            json.dump(document, f)
+        app_fixtures.write_document(self.desk, document)
 
     def read_document(self):
-        with open(os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json"), encoding="utf-8") as f:
-            return json.load(f)
+        return app_fixtures.read_document(self.desk)
 
     # -- the shortcut -------------------------------------------------------------
     def test_default_shortcut_toggles_the_window_whatever_the_lock_keys(self):
@@ -114,13 +91,9 @@ class ShortcutOnDesktop(unittest.TestCase):
         self.desk.key("Caps_Lock")
         poll(lambda: self.lock_states() == {"Caps Lock": True, "Num Lock": True}, timeout=5, what="Caps Lock on too")
         self.press_hides("alt+shift+r")
-        if SCREENSHOT_DIR:
-            os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-            self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "shortcut-hidden.png"))
+        app_fixtures.desktop_screenshot(self.desk, "shortcut-hidden.png")
         self.press_shows_focused("alt+shift+r")
-        if SCREENSHOT_DIR:
-            time.sleep(0.5)  # let the page paint
-            self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "shortcut-shown.png"))
+        app_fixtures.desktop_screenshot(self.desk, "shortcut-shown.png", settle=0.5)  # the page painted
 
         # A minimised window is brought back, not hidden.
         window = self.desk.main_windows()[0]
@@ -163,7 +136,7 @@ class ShortcutOnDesktop(unittest.TestCase):
         self.assertEqual(answer["accelerator"], "Alt+Shift+R")
         self.assertTrue(answer["error"].startswith("Shortcut unavailable ("), answer)
         self.assertEqual(self.bridge(session, "get_global_shortcut"), {"ok": "Alt+Shift+R"})
-        self.assertFalse(os.path.exists(os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")))
+        self.assertFalse(os.path.exists(app_fixtures.data_file(self.desk)))
 
         self.press_does_nothing("ctrl+alt+j")  # still the other program's
         self.press_hides("alt+shift+r")

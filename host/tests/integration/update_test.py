@@ -25,21 +25,15 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
+from app_fixtures import APP  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession, free_port  # noqa: E402
+from webdriver import free_port  # noqa: E402
 
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
 TEST_APP = os.path.join(os.path.dirname(os.path.abspath(APP)), "ondaro-update-test")
 RELEASE_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "release.sh")
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
 MANIFEST_PATH = "/ondaro/updates/latest.json"
 PLATFORM = "linux-x86_64"
-
-BRIDGE_CALL = """
-const done = arguments[arguments.length - 1];
-window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(JSON.stringify(arguments[0]))
-  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
-"""
 # The reply to an install that succeeds never comes: post it and return.
 START_INSTALL = """
 window.webkit.messageHandlers[window.__ondaroShell.handler]
@@ -151,12 +145,10 @@ class UpdatesOnDesktop(unittest.TestCase):
             self.desk.env.pop("ONDARO_TEST_UPDATE_CA_FILE", None)
 
     def session(self, app=TEST_APP, args=()):
-        session = WebDriverSession(self.desk, app, list(args))
-        self.addCleanup(session.close)
-        return session
+        return app_fixtures.start_session(self, self.desk, app, args)
 
     def bridge(self, session, command):
-        return session.execute_async(BRIDGE_CALL, {"command": command, "args": {}}, timeout=60)
+        return app_fixtures.bridge_call(session, command, timeout=60)
 
     def check(self, session):
         reply = self.bridge(session, "check_for_update")
@@ -347,10 +339,7 @@ class UpdatesOnDesktop(unittest.TestCase):
         self.assertEqual(second.returncode, 0, second.stderr.decode())
         poll(self.desk.main_windows, timeout=20, what="the restarted program's window")
         self.assertEqual(app_processes(program), [pid])
-        if SCREENSHOT_DIR:
-            time.sleep(1)
-            os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-            self.desk.screenshot(os.path.join(SCREENSHOT_DIR, "ondaro-after-update.png"))
+        app_fixtures.desktop_screenshot(self.desk, "ondaro-after-update.png", settle=1)
         os.kill(pid, signal.SIGTERM)
 
 

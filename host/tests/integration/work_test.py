@@ -6,7 +6,6 @@ document written into its own APPDATA. Run one with
 Screenshots land in ONDARO_SCREENSHOT_DIR when it is set.
 """
 
-import json
 import os
 import sys
 import time
@@ -17,50 +16,28 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
+from app_fixtures import MIN, now_ms  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
-from webdriver import WebDriverSession  # noqa: E402
-
-APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
-MIN = 60_000
 PROJECT = {"id": "p-writing", "name": "Writing", "color": "#7C9A82", "createdAt": 1_700_000_000_000}
 
 
-def now_ms():
-    return int(time.time() * 1000)
-
-
 def task_record(status, title="Write the intro", **over):
-    t = now_ms()
-    task = {
-        "id": "task-1", "title": title, "categoryId": None, "status": status,
-        "initialDelayMinutes": 30, "createdAt": t - 10 * MIN, "countdownStartedAt": t - 10 * MIN,
-        "scheduledStartAt": t + 20 * MIN, "fiveMinWarningSent": False, "acceptedAt": None,
-        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
-        "lastResumedAt": None, "completedAt": None,
-        "events": [{"type": "created", "timestamp": t - 10 * MIN, "meta": {"delayMinutes": 30}}],
-    }
-    task.update(over)
-    return task
+    return app_fixtures.counting_down(title, status, **over)
 
 
 class WorkOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.data_file = os.path.join(self.desk.appdata, "Ondaro", "ondaro-data.json")
         self.session = None
 
     # -- helpers ------------------------------------------------------------
     def write_document(self, tasks, active_id, categories=()):
-        os.makedirs(os.path.dirname(self.data_file), exist_ok=True)
-        document = {"version": 1, "activeTaskId": active_id, "categories": list(categories), "tasks": tasks}
-        with open(self.data_file, "w", encoding="utf-8") as f:
-            json.dump(document, f)
+        app_fixtures.write_document(self.desk, app_fixtures.document_of(tasks, active_id, categories))
 
     def document(self):
-        with open(self.data_file, encoding="utf-8") as f:
-            return json.load(f)
+        return app_fixtures.read_document(self.desk)
 
     def task(self, task_id="task-1"):
         return next(t for t in self.document()["tasks"] if t["id"] == task_id)
@@ -69,20 +46,12 @@ class WorkOnDesktop(unittest.TestCase):
         return [e["type"] for e in self.task(task_id)["events"]]
 
     def wait_saved(self, check, what):
-        """Waits until the data file satisfies `check` (saves are asynchronous)."""
-        def read():
-            try:
-                return check(self.document())
-            except (OSError, ValueError, StopIteration, KeyError, IndexError):
-                return False
-        poll(read, timeout=10, what=what)
-        return self.document()
+        return app_fixtures.wait_saved(self.desk, check, what)
 
     def start(self):
-        self.session = WebDriverSession(self.desk, APP)
-        self.addCleanup(self.session.close)
+        self.session = app_fixtures.start_session(self, self.desk)
         self.driver = self.session.driver
-        poll(lambda: self.desk.main_windows(), timeout=20, what="the main window")
+        app_fixtures.wait_main_window(self.desk)
         return self.session
 
     def restart(self):
@@ -124,13 +93,7 @@ class WorkOnDesktop(unittest.TestCase):
         ActionChains(self.driver).send_keys(key).perform()
 
     def shot(self, name):
-        if not SCREENSHOT_DIR:
-            return
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        time.sleep(0.8)  # let fades and rolls settle
-        # The web view's own picture: the X server's copy of a composited
-        # view stays black under Xvfb.
-        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"work-{name}.png"))
+        app_fixtures.web_screenshot(self.session, f"work-{name}.png", settle=0.8)  # fades and rolls settled
 
     # -- journeys -------------------------------------------------------------
     def test_from_an_early_start_to_the_next_task_from_a_parked_thought(self):
@@ -273,8 +236,7 @@ class WorkOnDesktop(unittest.TestCase):
         poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
         doc = self.document()
         doc["tasks"][0]["lastResumedAt"] -= 5 * MIN
-        with open(self.data_file, "w", encoding="utf-8") as f:
-            json.dump(doc, f)
+        app_fixtures.write_document(self.desk, doc)
         self.start()
         card = self.find(".warm-up-card")
         self.assertIn("5 min done — you're in!", card.get_attribute("textContent"))

@@ -1,0 +1,161 @@
+"""What the real-program scripts share: the program under test, task records
+and data files in a test desktop's APPDATA, bridge calls from the page, app
+start-up under WebDriver or on its own, and screenshots. Plain functions; each
+script keeps the steps that are its own."""
+
+import json
+import os
+import signal
+import subprocess
+import time
+
+from desktop import poll
+from webdriver import WebDriverSession
+
+APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
+SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
+MIN = 60_000
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+# -- task records and the data file --------------------------------------------
+def task_record(task_id, title, status, *, created_at, delay_minutes, **over):
+    """A whole task record as the data file holds it: created at `created_at`
+    (ms) with a countdown of `delay_minutes`; `over` replaces any field."""
+    task = {
+        "id": task_id, "title": title, "categoryId": None, "status": status,
+        "initialDelayMinutes": delay_minutes, "createdAt": created_at, "countdownStartedAt": created_at,
+        "scheduledStartAt": created_at + delay_minutes * MIN, "fiveMinWarningSent": False, "acceptedAt": None,
+        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
+        "lastResumedAt": None, "completedAt": None,
+        "events": [{"type": "created", "timestamp": created_at, "meta": {"delayMinutes": delay_minutes}}],
+    }
+    task.update(over)
+    return task
+
+
+def counting_down(title, status="countdown", **over):
+    """"task-1": a 30-minute countdown set 10 minutes ago, 20 minutes to go."""
+    return task_record("task-1", title, status, created_at=now_ms() - 10 * MIN, delay_minutes=30, **over)
+
+
+def document_of(tasks=(), active_id=None, categories=()):
+    return {"version": 1, "activeTaskId": active_id, "categories": list(categories), "tasks": list(tasks)}
+
+
+def data_file(desk):
+    """The data file in the test desktop's own APPDATA."""
+    return os.path.join(desk.appdata, "Ondaro", "ondaro-data.json")
+
+
+def write_document(desk, document):
+    path = data_file(desk)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(document, f)
+
+
+def read_json(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def read_document(desk):
+    return read_json(data_file(desk))
+
+
+def wait_saved(desk, check, what, timeout=10):
+    """Waits until the data file satisfies `check` (saves are asynchronous) and
+    returns the document that did. A file not written yet, half a document or a
+    check that looks past what is there counts as not yet."""
+    def read():
+        try:
+            document = read_document(desk)
+            return document if check(document) else None
+        except (OSError, ValueError, StopIteration, KeyError, IndexError):
+            return None
+    return poll(read, timeout=timeout, what=what)
+
+
+# -- the bridge from the page -----------------------------------------------------
+_POST = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers[window.__ondaroShell.handler].postMessage(MESSAGE)
+  .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: error.message }));
+"""
+# Sends {command, args} as the page's own code does and reports the host's answer.
+BRIDGE_CALL = _POST.replace("MESSAGE", "JSON.stringify(arguments[0])")
+# Posts a text exactly as given (not re-encoded) and reports the host's answer.
+POST_TEXT = _POST.replace("MESSAGE", "arguments[0]")
+
+
+def bridge_call(session, command, args=None, timeout=30):
+    """{"ok": answer} or {"error": text} for one bridge command."""
+    return session.execute_async(BRIDGE_CALL, {"command": command, "args": args if args is not None else {}},
+                                 timeout=timeout)
+
+
+def post_text(session, text):
+    return session.execute_async(POST_TEXT, text)
+
+
+# -- starting the app ----------------------------------------------------------------
+def start_session(test, desk, app=APP, app_args=()):
+    """The app started by WebKitWebDriver on `desk`, closed when `test` ends."""
+    session = WebDriverSession(desk, app, list(app_args))
+    test.addCleanup(session.close)
+    return session
+
+
+def wait_main_window(desk, timeout=20):
+    """The app's shown main window."""
+    return poll(desk.main_windows, timeout=timeout, what="the main window")[0]
+
+
+def wait_frame(session, timeout=20):
+    """Waits until the page's frame has loaded and shows a screen."""
+    def screen():
+        return session.execute("return document.querySelector('[data-testid=frame]')?.dataset.screen ?? null")
+    poll(lambda: screen() not in (None, "loading"), timeout=timeout, what="the frame to load")
+
+
+def end_app(app):
+    """Ends an app started without WebDriver: SIGTERM, then SIGKILL after 10 s."""
+    if app.poll() is None:
+        app.send_signal(signal.SIGTERM)
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            app.wait()
+
+
+# -- screenshots ------------------------------------------------------------------
+def web_screenshot(session, file_name, settle=0.0, painted=False):
+    """Saves the web view's own picture of the page as SCREENSHOT_DIR/file_name
+    (the X server's copy of a composited view stays black or lags under Xvfb).
+    `painted` first waits two animation frames, `settle` seconds then let
+    fades end. Does nothing without ONDARO_SCREENSHOT_DIR; False only when a
+    picture was due and could not be written."""
+    if not SCREENSHOT_DIR:
+        return True
+    os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+    if painted:
+        session.execute_async("const done = arguments[0];"
+                              "requestAnimationFrame(() => requestAnimationFrame(() => done(true)))")
+    if settle:
+        time.sleep(settle)
+    return session.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, file_name))
+
+
+def desktop_screenshot(desk, file_name, settle=0.0):
+    """The whole test display as SCREENSHOT_DIR/file_name, when that is set."""
+    if not SCREENSHOT_DIR:
+        return
+    os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+    if settle:
+        time.sleep(settle)
+    desk.screenshot(os.path.join(SCREENSHOT_DIR, file_name))

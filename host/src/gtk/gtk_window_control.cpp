@@ -22,6 +22,41 @@ guint32 user_time(GtkWindow* window) {
 
 }  // namespace
 
+GtkWindowControl::GtkWindowControl(GtkApplication* app) : app_(app) {
+  window_added_ = g_signal_connect(app_, "window-added", G_CALLBACK(on_window_added), this);
+}
+
+GtkWindowControl::~GtkWindowControl() {
+  for (GList* it = gtk_application_get_windows(app_); it; it = it->next) {
+    if (gpointer gesture = g_object_get_data(G_OBJECT(it->data), "ondaro-press"))
+      g_signal_handlers_disconnect_by_data(gesture, this);
+  }
+  g_signal_handler_disconnect(app_, window_added_);
+}
+
+void GtkWindowControl::on_window_added(GtkApplication*, GtkWindow* window, gpointer self) {
+  // Seen on the way down to the web view, before the page hears of the press;
+  // the gesture never claims it, so the page still gets it.
+  GtkGesture* gesture = gtk_gesture_multi_press_new(GTK_WIDGET(window));
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(gesture), GDK_BUTTON_PRIMARY);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
+  g_signal_connect(gesture, "pressed", G_CALLBACK(on_pressed), self);
+  g_object_set_data_full(G_OBJECT(window), "ondaro-press", gesture, g_object_unref);
+}
+
+void GtkWindowControl::on_pressed(GtkGestureMultiPress* gesture, gint, gdouble, gdouble, gpointer self) {
+  GtkGestureSingle* single = GTK_GESTURE_SINGLE(gesture);
+  const GdkEvent* event =
+      gtk_gesture_get_last_event(GTK_GESTURE(gesture), gtk_gesture_single_get_current_sequence(single));
+  gdouble x = 0, y = 0;
+  if (!event || !gdk_event_get_root_coords(event, &x, &y)) return;
+  auto& press = static_cast<GtkWindowControl*>(self)->press_;
+  press.window = GTK_WINDOW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)));
+  press.root_x = static_cast<gint>(x);
+  press.root_y = static_cast<gint>(y);
+  press.time = gdk_event_get_time(event);
+}
+
 GtkWindow* GtkWindowControl::find_main() const {
   for (GList* it = gtk_application_get_windows(app_); it; it = it->next) {
     auto* window = GTK_WINDOW(it->data);
@@ -78,13 +113,21 @@ void GtkWindowControl::start_dragging() {
   if (!window || !gtk_widget_get_realized(GTK_WIDGET(window))) return;
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-  gint x = 0, y = 0;
   GdkModifierType mask{};
-  gdk_device_get_position(pointer, nullptr, &x, &y);
   gdk_window_get_device_position(gtk_widget_get_window(GTK_WIDGET(window)), pointer, nullptr, nullptr, &mask);
   // The press may already be over by the time the page asks; a move begun
   // then would stick to the pointer.
   if (!(mask & GDK_BUTTON1_MASK)) return;
+  // The page answers a round trip after the press, when the pointer may
+  // already have travelled: the move starts from the press itself, so the
+  // window keeps the pressed spot under the pointer, and its time releases
+  // the press's own grab for the window manager.
+  if (press_.window == window && press_.time != GDK_CURRENT_TIME) {
+    gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, press_.root_x, press_.root_y, press_.time);
+    return;
+  }
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, x, y, user_time(window));
 }
 

@@ -10,7 +10,10 @@ inline constexpr const char* kMainWindowLabel = "main";
 
 class GtkWindowControl : public WindowControl {
  public:
-  explicit GtkWindowControl(GtkApplication* app) : app_(app) {}
+  explicit GtkWindowControl(GtkApplication* app);
+  ~GtkWindowControl() override;
+  GtkWindowControl(const GtkWindowControl&) = delete;
+  GtkWindowControl& operator=(const GtkWindowControl&) = delete;
 
   bool is_visible() override;
   bool is_minimized() override;
@@ -22,13 +25,26 @@ class GtkWindowControl : public WindowControl {
   void set_always_on_top(bool on_top) override;
   void request_attention() override;
 
-  // Moves the window with the pointer while the primary button is held.
+  // Moves the window with the pointer while the primary button is held,
+  // from where and when that button was pressed in the window.
   void start_dragging();
 
   GtkWindow* find_main() const;
 
  private:
+  // The last primary-button press GTK delivered to one of the app's windows.
+  struct Press {
+    GtkWindow* window = nullptr;
+    gint root_x = 0, root_y = 0;
+    guint32 time = GDK_CURRENT_TIME;
+  };
+
+  static void on_window_added(GtkApplication*, GtkWindow* window, gpointer self);
+  static void on_pressed(GtkGestureMultiPress* gesture, gint, gdouble, gdouble, gpointer self);
+
   GtkApplication* app_;
+  gulong window_added_ = 0;
+  Press press_;
 };
 
 }  // namespace ondaro::gtk

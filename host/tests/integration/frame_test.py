@@ -411,6 +411,29 @@ class FrameOnDesktop(unittest.TestCase):
                 time.sleep(0.5)
         self.assertEqual(len(self.desk.tray_icons()), 1)
 
+    def test_drags_in_a_row_from_alternating_spots_each_move_the_window_all_the_way(self):
+        self.start()
+        self.wait_screen("compose")
+        window = poll(self.desk.main_windows, timeout=20, what="the main window")[0]
+        # A quick hand: the pointer travels at once, before the page has asked
+        # for the move; the last step comes once the move is surely under way.
+        # Back and forth, clear of the screen's edges, where the window
+        # manager would hold the window.
+        for n, (spot, (dx, dy)) in enumerate(zip(((10, 400), (360, 24)) * 3, ((-40, 20), (40, -20)) * 3)):
+            x, y = self.desk.window_position(window)
+            from_x, from_y = x + spot[0], y + spot[1]
+            self.desk.run(["xdotool", "mousemove", str(from_x), str(from_y), "mousedown", "1"])
+            for step in range(1, 10):
+                self.desk.run(["xdotool", "mousemove", str(from_x + dx * step // 10), str(from_y + dy * step // 10)])
+            time.sleep(0.5)
+            self.desk.run(["xdotool", "mousemove", str(from_x + dx), str(from_y + dy), "mouseup", "1"])
+            try:
+                poll(lambda: self.desk.window_position(window) == (x + dx, y + dy), timeout=3)
+            except AssertionError:
+                self.fail(f"drag {n + 1} from {spot}: the window went from {(x, y)} to "
+                          f"{self.desk.window_position(window)}, not to {(x + dx, y + dy)}")
+            time.sleep(0.3)
+
     def test_hand_edited_task_records_still_draw_on_every_tab(self):
         t = now_ms()
         odd = [

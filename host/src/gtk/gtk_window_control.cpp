@@ -122,8 +122,15 @@ void GtkWindowControl::start_dragging() {
   // already have travelled: the move starts from the press itself, so the
   // window keeps the pressed spot under the pointer, and its time releases
   // the press's own grab for the window manager.
-  if (press_.window == window && press_.time != GDK_CURRENT_TIME) {
-    gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, press_.root_x, press_.root_y, press_.time);
+  const Press press = press_;
+  // The window manager takes the press over and GTK never sees its release:
+  // forget it, and let the next press be noticed afresh (a stale press's time
+  // would leave the new press's grab in place and the manager could not move).
+  press_ = {};
+  if (gpointer gesture = g_object_get_data(G_OBJECT(window), "ondaro-press"))
+    gtk_event_controller_reset(GTK_EVENT_CONTROLLER(gesture));
+  if (press.window == window && press.time != GDK_CURRENT_TIME) {
+    gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, press.root_x, press.root_y, press.time);
     return;
   }
   gint x = 0, y = 0;

@@ -21,7 +21,7 @@ void drop_harmless_gdk_criticals(const gchar* domain, GLogLevelFlags level, cons
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const ondaro::StartOptions options = ondaro::scan_start_args(args);
-  // Help, version and usage errors need no display and start nothing.
+  // Help and version need no display and start nothing.
   switch (options.request) {
     case ondaro::StartRequest::help:
       std::fputs(ondaro::help_text().c_str(), stdout);
@@ -29,9 +29,6 @@ int main(int argc, char** argv) {
     case ondaro::StartRequest::version:
       std::fputs(ondaro::version_text().c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
-    case ondaro::StartRequest::usage_error:
-      std::fputs(ondaro::usage_error_text(options.unknown_option).c_str(), stderr);
-      return ondaro::kUsageErrorStatus;
     case ondaro::StartRequest::run:
       break;
   }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,7 +16,6 @@ struct CommandLineCase {
   StartRequest request;
   bool hidden;
   bool automation;
-  std::string_view unknown;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -34,7 +31,6 @@ TEST_P(CommandLine, DecidesWhatTheStartDoes) {
   EXPECT_EQ(options.request, c.request);
   EXPECT_EQ(options.hidden, c.hidden);
   EXPECT_EQ(options.automation, c.automation);
-  EXPECT_EQ(options.unknown_option, c.unknown);
 }
 
 using R = StartRequest;
@@ -42,36 +38,37 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(
         // Starts.
-        CommandLineCase{{}, R::run, false, false, ""},
-        CommandLineCase{{"--hidden"}, R::run, true, false, ""},
-        CommandLineCase{{"--automation"}, R::run, false, true, ""},
-        CommandLineCase{{"--automation", "--hidden"}, R::run, true, true, ""},
-        CommandLineCase{{"--hidden", "--hidden"}, R::run, true, false, ""},
+        CommandLineCase{{}, R::run, false, false},
+        CommandLineCase{{"--hidden"}, R::run, true, false},
+        CommandLineCase{{"--automation"}, R::run, false, true},
+        CommandLineCase{{"--automation", "--hidden"}, R::run, true, true},
+        CommandLineCase{{"--hidden", "--hidden"}, R::run, true, false},
         // Words that are not options carry no meaning.
-        CommandLineCase{{"notes.txt", "--hidden"}, R::run, true, false, ""},
-        CommandLineCase{{"-"}, R::run, false, false, ""},
-        CommandLineCase{{" --hidden"}, R::run, false, false, ""},
-        CommandLineCase{{""}, R::run, false, false, ""},
+        CommandLineCase{{"notes.txt", "--hidden"}, R::run, true, false},
+        CommandLineCase{{"-"}, R::run, false, false},
+        CommandLineCase{{" --hidden"}, R::run, false, false},
+        CommandLineCase{{""}, R::run, false, false},
         // After "--" nothing is an option.
-        CommandLineCase{{"--", "--help", "--bogus"}, R::run, false, false, ""},
-        CommandLineCase{{"--", "--hidden"}, R::run, false, false, ""},
+        CommandLineCase{{"--", "--help", "--bogus"}, R::run, false, false},
+        CommandLineCase{{"--", "--hidden"}, R::run, false, false},
         // Help and version.
-        CommandLineCase{{"--help"}, R::help, false, false, ""},
-        CommandLineCase{{"-h"}, R::help, false, false, ""},
-        CommandLineCase{{"--version"}, R::version, false, false, ""},
-        CommandLineCase{{"--hidden", "--version"}, R::version, true, false, ""},
-        // The first of help, version and an unknown option decides.
-        CommandLineCase{{"--version", "--help"}, R::version, false, false, ""},
-        CommandLineCase{{"--help", "--bogus"}, R::help, false, false, ""},
-        CommandLineCase{{"--bogus", "--help"}, R::usage_error, false, false, "--bogus"},
-        CommandLineCase{{"--bogus", "-x"}, R::usage_error, false, false, "--bogus"},
-        // Only the exact spelling is an option; near misses are errors.
-        CommandLineCase{{"--Hidden"}, R::usage_error, false, false, "--Hidden"},
-        CommandLineCase{{"--hidden=1"}, R::usage_error, false, false, "--hidden=1"},
-        CommandLineCase{{"-hidden"}, R::usage_error, false, false, "-hidden"},
-        CommandLineCase{{"--HELP"}, R::usage_error, false, false, "--HELP"},
-        CommandLineCase{{"-v"}, R::usage_error, false, false, "-v"},
-        CommandLineCase{{"--hidden", "--other"}, R::usage_error, true, false, "--other"}));
+        CommandLineCase{{"--help"}, R::help, false, false},
+        CommandLineCase{{"-h"}, R::help, false, false},
+        CommandLineCase{{"--version"}, R::version, false, false},
+        CommandLineCase{{"--hidden", "--version"}, R::version, true, false},
+        // The first of help and version decides.
+        CommandLineCase{{"--version", "--help"}, R::version, false, false},
+        CommandLineCase{{"--help", "--bogus"}, R::help, false, false},
+        CommandLineCase{{"--bogus", "--help"}, R::help, false, false},
+        // Other options, near misses included, are ignored: the app starts, and
+        // only the exact "--hidden" hides it.
+        CommandLineCase{{"--bogus", "-x"}, R::run, false, false},
+        CommandLineCase{{"--Hidden"}, R::run, false, false},
+        CommandLineCase{{"--hidden=1"}, R::run, false, false},
+        CommandLineCase{{"-hidden"}, R::run, false, false},
+        CommandLineCase{{"--HELP"}, R::run, false, false},
+        CommandLineCase{{"-v"}, R::run, false, false},
+        CommandLineCase{{"--hidden", "--other"}, R::run, true, false}));
 
 TEST(CommandLineTexts, HelpNamesEveryOptionForUsers) {
   const std::string help = help_text();
@@ -83,15 +80,6 @@ TEST(CommandLineTexts, HelpNamesEveryOptionForUsers) {
 
 TEST(CommandLineTexts, VersionIsTheBuiltInOne) {
   EXPECT_EQ(version_text(), "ondaro " + std::string(config::kVersion) + "\n");
-}
-
-TEST(CommandLineTexts, UsageErrorNamesTheOptionAndStaysShort) {
-  const std::string text = usage_error_text("--bogus");
-  EXPECT_EQ(text.rfind("ondaro: unknown option '--bogus'\n", 0), 0u) << text;
-  EXPECT_NE(text.find("Usage: ondaro "), std::string::npos);
-  EXPECT_NE(text.find("ondaro --help"), std::string::npos);
-  EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 3);
-  EXPECT_EQ(kUsageErrorStatus, 2);
 }
 
 }  // namespace

@@ -25,9 +25,6 @@ StartOptions scan_start_args(std::span<const std::string_view> args) {
         options.request = StartRequest::help;
       } else if (arg == "--version") {
         options.request = StartRequest::version;
-      } else {
-        options.request = StartRequest::usage_error;
-        options.unknown_option = arg;
       }
     }
   }
@@ -48,11 +45,6 @@ std::string help_text() {
 
 std::string version_text() {
   return "ondaro " + std::string(config::kVersion) + "\n";
-}
-
-std::string usage_error_text(std::string_view unknown_option) {
-  return "ondaro: unknown option '" + std::string(unknown_option) + "'\n" + std::string(kUsageLine) +
-         "Try 'ondaro --help' for more information.\n";
 }
 
 }  // namespace ondaro

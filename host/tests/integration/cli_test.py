@@ -1,6 +1,6 @@
 """The program's command line and its terminal output, through the real
-executable: help and version without a display, the usage error for an
-unknown option, and starts that print nothing. Run one with
+executable: help and version without a display, other options ignored, and
+starts that print nothing. Run one with
     ONDARO_APP=build/host/ondaro python3 cli_test.py CommandLine.test_name
 """
 
@@ -49,18 +49,6 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr.decode())
                 self.assertEqual((result.stdout, result.stderr), (b"ondaro 0.1.0\n", b""))
 
-    def test_an_unknown_option_prints_a_short_usage_and_exits_2(self):
-        # Without a display a start would fail with 1: 2 shows nothing started.
-        for option in ("--bogus", "--Hidden", "--hidden=1", "-x"):
-            with self.subTest(option=option):
-                result = self.run_app("--hidden", option)
-                self.assertEqual(result.returncode, 2, result.stderr.decode())
-                self.assertEqual(result.stdout, b"")
-                lines = result.stderr.decode().splitlines()
-                self.assertEqual(lines[0], f"ondaro: unknown option '{option}'")
-                self.assertTrue(any(line.startswith("Usage: ondaro ") for line in lines), lines)
-                self.assertLessEqual(len(lines), 3)
-
     def test_help_output_to_a_full_disk_fails(self):
         with open("/dev/full", "wb") as full:
             result = subprocess.run([APP, "--help"], env=without_a_display(), stdin=subprocess.DEVNULL,
@@ -104,6 +92,15 @@ class CommandLine(unittest.TestCase):
 
     def test_a_normal_start_and_quit_print_nothing(self):
         desk, app, out, err = self.start_on_desktop()
+        poll(desk.main_windows, timeout=20, what="the main window")
+        time.sleep(SETTLE_SECONDS)
+        self.quit_from_the_tray_menu(desk, app)
+        self.assert_printed_nothing(out, err)
+
+    def test_other_options_are_ignored_and_the_window_shows(self):
+        # A launcher's extra words, near misses of "--hidden" among them, neither
+        # stop the start nor hide the window.
+        desk, app, out, err = self.start_on_desktop("--Hidden", "--hidden=1", "--bogus", "-x")
         poll(desk.main_windows, timeout=20, what="the main window")
         time.sleep(SETTLE_SECONDS)
         self.quit_from_the_tray_menu(desk, app)

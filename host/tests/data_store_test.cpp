@@ -284,6 +284,28 @@ TEST_F(DataStoreTest, StoredSettingsWinOverTheIncomingDocument) {
   EXPECT_EQ(store.load()["settings"], host_written["settings"]);
 }
 
+// The host's settings change reads what is stored at that moment: the page's
+// latest save keeps its tasks and unknown members, the old main becomes the
+// backup, and a race-free read-and-write needs no document from the caller.
+TEST_F(DataStoreTest, ReplacingSettingsKeepsTheLatestStoredDocument) {
+  const json page_save = {{"version", 1}, {"tasks", json::array({"latest"})}, {"extra", {{"kept", true}}}};
+  ASSERT_EQ(store.save(page_save), std::nullopt);
+  const std::string before = read_text(main_file());
+
+  ASSERT_EQ(store.replace_settings({{"globalShortcut", "Control+Alt+K"}}), std::nullopt);
+  json expected = page_save;
+  expected["settings"] = {{"globalShortcut", "Control+Alt+K"}};
+  EXPECT_EQ(store.load(), expected);
+  EXPECT_EQ(read_text(backup_file()), before);
+
+  // With nothing stored, the default document carries the settings.
+  DataStore fresh(env_of({{"APPDATA", (root.path() / "fresh").string()}}));
+  ASSERT_EQ(fresh.replace_settings({{"globalShortcut", ""}}), std::nullopt);
+  json fresh_expected = default_document();
+  fresh_expected["settings"] = {{"globalShortcut", ""}};
+  EXPECT_EQ(fresh.load(), fresh_expected);
+}
+
 TEST_F(DataStoreTest, IncomingSettingsStayWhenNothingIsStored) {
   const json incoming = {{"version", 1}, {"tasks", json::array()}, {"settings", {{"globalShortcut", "Ctrl+J"}}}};
   ASSERT_EQ(store.save(incoming), std::nullopt);

@@ -115,6 +115,17 @@ std::optional<std::string> DataStore::save_with_settings(const json& data) const
   return write_document(*io_, f, data, read_usable(*io_, f.main, parse_document_outline));
 }
 
+std::optional<std::string> DataStore::replace_settings(const json& settings) const {
+  std::lock_guard lock(*files_mutex_);
+  const DataFiles f = files();
+  auto main = read_usable(*io_, f.main);
+  std::optional<StoredFile> backup;
+  if (!main) backup = read_usable(*io_, f.backup);
+  json document = main ? main->document : backup ? backup->document : default_document();
+  document["settings"] = settings;
+  return write_document(*io_, f, document, main);
+}
+
 std::string DataStore::path() const { return to_utf8_lossy(files().main.string()); }
 
 }  // namespace ondaro::data

@@ -50,6 +50,11 @@ class DataStore {
   // Saves exactly `data`, settings included: for the host's own writes.
   std::optional<std::string> save_with_settings(const nlohmann::json& data) const;
 
+  // Gives the stored document (what a load returns) these settings. Reads and
+  // writes under one lock, so a page save cannot land between the two and be
+  // overwritten by the older tasks read here.
+  std::optional<std::string> replace_settings(const nlohmann::json& settings) const;
+
   // Full path of the main file as UTF-8 text (the folder is created).
   std::string path() const;
 

@@ -69,9 +69,8 @@ void QuickOpenShortcut::store_in_document(const std::string& accelerator) {
   // recover by hand with an empty document: the shortcut then holds for this
   // run only.
   if (stored_document_is_damaged(store_)) return;
-  nlohmann::json document = store_.load();
-  document["settings"] = nlohmann::json{{"globalShortcut", accelerator}};
-  (void)store_.save_with_settings(document);  // a failed save is not reported
+  // A failed save is not reported.
+  (void)store_.replace_settings(nlohmann::json{{"globalShortcut", accelerator}});
 }
 
 }  // namespace ondaro::shortcut

@@ -52,8 +52,10 @@ class CommandBridge {
   CommandBridge(AppState& state, Services services) : state_(state), services_(services) {}
 
   // Checks the arguments, then runs the command. Commands for which
-  // `runs_on_worker` is true may be called from any thread; all others only
-  // from the main thread.
+  // `runs_on_worker` is true may be called from any thread, and so may
+  // "save_data" (the web view runs it on its save writer thread; it touches
+  // only the data store, which takes one file operation at a time); all
+  // others only from the main thread.
   CommandOutcome dispatch(std::string_view command, const nlohmann::json& args);
 
   // The commands that wait on the network and so run off the main thread.

@@ -9,7 +9,9 @@ import signal
 import subprocess
 import time
 
-from desktop import poll
+from selenium.webdriver.common.by import By
+
+from desktop import TRAY_ICON_POINT, poll
 from webdriver import WebDriverSession
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
@@ -159,3 +161,50 @@ def desktop_screenshot(desk, file_name, settle=0.0):
     if settle:
         time.sleep(settle)
     desk.screenshot(os.path.join(SCREENSHOT_DIR, file_name))
+
+
+# -- the page through WebDriver ----------------------------------------------
+def find(driver, css):
+    return poll(lambda: driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+
+
+def gone(driver, css):
+    poll(lambda: not driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=f"{css} to go")
+
+
+def button(driver, starts_with, inside=None, text_from_document=False):
+    """The first shown button whose text starts with `starts_with`. With
+    `text_from_document` the text is read from the document: WebDriver's
+    visible text can lag behind painting."""
+    def text_of(b):
+        return (b.get_attribute("textContent") or "") if text_from_document else b.text
+
+    def look():
+        root = inside or driver
+        for b in root.find_elements(By.TAG_NAME, "button"):
+            if b.is_displayed() and text_of(b).strip().startswith(starts_with):
+                return b
+        return None
+    return poll(look, timeout=15, what=f'the button "{starts_with}"')
+
+
+def heading(session):
+    return session.execute(
+        "const h = document.querySelector('.screen-heading');"
+        "return h ? [...h.children].map((c) => c.textContent).join(' / ') : null")
+
+
+def wait_heading(session, text):
+    poll(lambda: heading(session) == text, timeout=15, what=f"the heading {text!r}, now {heading(session)!r}")
+
+
+def quit_from_tray(desk, session):
+    """Quits through the tray menu's last row and waits for the app to end."""
+    app_windows = lambda: desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
+    before = set(app_windows())
+    desk.click(*TRAY_ICON_POINT, button=3)
+    poll(lambda: set(app_windows()) - before, what="the tray menu")
+    desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
+    desk.key("Return")
+    poll(lambda: not desk.tray_icons(), timeout=15, what="the app to quit")
+    session.close()

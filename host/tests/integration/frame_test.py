@@ -20,6 +20,7 @@ from selenium.webdriver.common.keys import Keys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
 from webdriver import WebDriverSession  # noqa: E402
+import app_fixtures  # noqa: E402
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
 SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
@@ -126,17 +127,10 @@ class FrameOnDesktop(unittest.TestCase):
         poll(lambda: self.screen() == name, what=f"the {name} screen, now {self.screen()}")
 
     def find(self, css):
-        return poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+        return app_fixtures.find(self.driver, css)
 
     def button(self, starts_with, inside=None):
-        """The first visible button whose text starts with `starts_with`."""
-        def look():
-            root = inside or self.driver
-            for b in root.find_elements(By.TAG_NAME, "button"):
-                if b.is_displayed() and b.text.strip().startswith(starts_with):
-                    return b
-            return None
-        return poll(look, timeout=15, what=f'the button "{starts_with}"')
+        return app_fixtures.button(self.driver, starts_with, inside)
 
     def tab(self, name):
         self.find(f"button[data-tab={name}]").click()
@@ -149,12 +143,10 @@ class FrameOnDesktop(unittest.TestCase):
         ActionChains(self.driver).send_keys(key).perform()
 
     def heading(self):
-        return self.session.execute(
-            "const h = document.querySelector('.screen-heading');"
-            "return h ? [...h.children].map((c) => c.textContent).join(' / ') : null")
+        return app_fixtures.heading(self.session)
 
     def wait_heading(self, text):
-        poll(lambda: self.heading() == text, what=f"the heading {text!r}, now {self.heading()!r}")
+        app_fixtures.wait_heading(self.session, text)
 
     def page_text(self):
         return self.session.execute("return document.querySelector('.frame-column').textContent")
@@ -168,14 +160,7 @@ class FrameOnDesktop(unittest.TestCase):
         self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"frame-{name}.png"))
 
     def quit_from_tray(self):
-        app_windows = lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
-        before = set(app_windows())
-        self.desk.click(*TRAY_ICON_POINT, button=3)
-        poll(lambda: set(app_windows()) - before, what="the tray menu")
-        self.desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
-        self.desk.key("Return")
-        poll(lambda: not self.desk.tray_icons(), timeout=15, what="the app to quit")
-        self.session.close()
+        app_fixtures.quit_from_tray(self.desk, self.session)
 
     # -- journeys -------------------------------------------------------------
     def test_a_task_from_compose_to_the_summary_then_in_the_archive_and_stats(self):

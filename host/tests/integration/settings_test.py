@@ -17,7 +17,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 from app_fixtures import APP, SCREENSHOT_DIR  # noqa: E402
-from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
+from desktop import TestDesktop, poll  # noqa: E402
 HINT = "Press Alt, Ctrl, or Shift + a key."
 # How long a press that must do nothing is given to do something anyway.
 QUIET_SECONDS = 1.5
@@ -55,14 +55,7 @@ class SettingsOnDesktop(unittest.TestCase):
         return self.session
 
     def quit_from_tray(self):
-        app_windows = lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
-        before = set(app_windows())
-        self.desk.click(*TRAY_ICON_POINT, button=3)
-        poll(lambda: set(app_windows()) - before, what="the tray menu")
-        self.desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
-        self.desk.key("Return")
-        poll(lambda: not self.desk.tray_icons(), timeout=15, what="the app to quit")
-        self.session.close()
+        app_fixtures.quit_from_tray(self.desk, self.session)
 
     def screen(self):
         return self.session.execute("return document.querySelector('[data-testid=frame]')?.dataset.screen ?? null")

@@ -60,32 +60,23 @@ class WorkOnDesktop(unittest.TestCase):
         return self.start()
 
     def find(self, css):
-        return poll(lambda: self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+        return app_fixtures.find(self.driver, css)
 
     def gone(self, css):
-        poll(lambda: not self.driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=f"{css} to go")
+        app_fixtures.gone(self.driver, css)
 
     def button(self, starts_with, inside=None):
-        """The first visible button whose text starts with `starts_with`."""
-        def look():
-            root = inside or self.driver
-            for b in root.find_elements(By.TAG_NAME, "button"):
-                if b.is_displayed() and b.text.strip().startswith(starts_with):
-                    return b
-            return None
-        return poll(look, timeout=15, what=f'the button "{starts_with}"')
+        return app_fixtures.button(self.driver, starts_with, inside)
 
     def text(self, css):
         # The text itself: Selenium's visible text is empty while a screen fades in.
         return self.find(css).get_attribute("textContent")
 
     def heading(self):
-        return self.session.execute(
-            "const h = document.querySelector('.screen-heading');"
-            "return h ? [...h.children].map((c) => c.textContent).join(' / ') : null")
+        return app_fixtures.heading(self.session)
 
     def wait_heading(self, text):
-        poll(lambda: self.heading() == text, timeout=15, what=f"the heading {text!r}, now {self.heading()!r}")
+        app_fixtures.wait_heading(self.session, text)
 
     def press(self, key):
         # Sent to the page itself, as the keyboard would; no field has the focus.

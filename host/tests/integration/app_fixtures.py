@@ -208,3 +208,33 @@ def quit_from_tray(desk, session):
     desk.key("Return")
     poll(lambda: not desk.tray_icons(), timeout=15, what="the app to quit")
     session.close()
+
+
+# -- the quick-open shortcut pressed on the test desktop ---------------------
+# How long a press that must do nothing is given to do something anyway.
+QUIET_SECONDS = 1.5
+
+
+def window_shown(desk):
+    return bool(desk.main_windows())
+
+
+def press_hides(test, desk, keys):
+    test.assertTrue(window_shown(desk), "the window is shown before the press")
+    desk.key(keys)
+    poll(lambda: not window_shown(desk), timeout=10, what=f"{keys} to hide the window")
+
+
+def press_shows_focused(test, desk, keys):
+    test.assertFalse(window_shown(desk), "the window is hidden before the press")
+    desk.key(keys)
+    window = poll(desk.main_windows, timeout=10, what=f"{keys} to show the window")[0]
+    poll(lambda: desk.active_window() == window, timeout=10,
+         what=f"the shown window to get the focus (active: {desk.active_window()})")
+
+
+def press_does_nothing(test, desk, keys):
+    before = window_shown(desk)
+    desk.key(keys)
+    time.sleep(QUIET_SECONDS)
+    test.assertEqual(window_shown(desk), before, f"{keys} changed the window")

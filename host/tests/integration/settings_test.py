@@ -19,8 +19,6 @@ import app_fixtures  # noqa: E402
 from app_fixtures import APP, SCREENSHOT_DIR  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
 HINT = "Press Alt, Ctrl, or Shift + a key."
-# How long a press that must do nothing is given to do something anyway.
-QUIET_SECONDS = 1.5
 
 # Records the command of every bridge message the page sends from now on.
 RECORD_COMMANDS = """
@@ -118,24 +116,16 @@ class SettingsOnDesktop(unittest.TestCase):
             return None
 
     def shown(self):
-        return bool(self.desk.main_windows())
+        return app_fixtures.window_shown(self.desk)
 
     def press_hides(self, keys):
-        self.assertTrue(self.shown(), "the window is shown before the press")
-        self.desk.key(keys)
-        poll(lambda: not self.shown(), timeout=10, what=f"{keys} to hide the window")
+        app_fixtures.press_hides(self, self.desk, keys)
 
     def press_shows_focused(self, keys):
-        self.assertFalse(self.shown(), "the window is hidden before the press")
-        self.desk.key(keys)
-        window = poll(self.desk.main_windows, timeout=10, what=f"{keys} to show the window")[0]
-        poll(lambda: self.desk.active_window() == window, timeout=10, what="the shown window to get the focus")
+        app_fixtures.press_shows_focused(self, self.desk, keys)
 
     def press_does_nothing(self, keys):
-        before = self.shown()
-        self.desk.key(keys)
-        time.sleep(QUIET_SECONDS)
-        self.assertEqual(self.shown(), before, f"{keys} changed the window")
+        app_fixtures.press_does_nothing(self, self.desk, keys)
 
     def shot(self, name, show=None):
         if SCREENSHOT_DIR and show is not None:

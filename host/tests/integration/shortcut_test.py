@@ -8,7 +8,6 @@ another program from a small grabbing helper. Run one with
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,9 +16,6 @@ from app_fixtures import APP  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
 
 GRAB_KEY = os.environ.get("ONDARO_GRAB_KEY", os.path.join(os.path.dirname(APP), "grab_key_helper"))
-
-# How long a press that must do nothing is given to do something anyway.
-QUIET_SECONDS = 1.5
 
 
 class ShortcutOnDesktop(unittest.TestCase):
@@ -45,25 +41,16 @@ class ShortcutOnDesktop(unittest.TestCase):
         return app_fixtures.bridge_call(session, command, args)
 
     def shown(self):
-        return bool(self.desk.main_windows())
+        return app_fixtures.window_shown(self.desk)
 
     def press_hides(self, keys):
-        self.assertTrue(self.shown(), "the window is shown before the press")
-        self.desk.key(keys)
-        poll(lambda: not self.shown(), timeout=10, what=f"{keys} to hide the window")
+        app_fixtures.press_hides(self, self.desk, keys)
 
     def press_shows_focused(self, keys):
-        self.assertFalse(self.shown(), "the window is hidden before the press")
-        self.desk.key(keys)
-        window = poll(self.desk.main_windows, timeout=10, what=f"{keys} to show the window")[0]
-        poll(lambda: self.desk.active_window() == window, timeout=10,
-             what=f"the shown window to get the focus (active: {self.desk.active_window()})")
+        app_fixtures.press_shows_focused(self, self.desk, keys)
 
     def press_does_nothing(self, keys):
-        before = self.shown()
-        self.desk.key(keys)
-        time.sleep(QUIET_SECONDS)
-        self.assertEqual(self.shown(), before, f"{keys} changed the window")
+        app_fixtures.press_does_nothing(self, self.desk, keys)
 
     def lock_states(self):
         out = self.desk.run_ok(["xset", "q"])

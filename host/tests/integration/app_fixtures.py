@@ -200,7 +200,7 @@ def wait_heading(session, text):
 
 def quit_from_tray(desk, session):
     """Quits through the tray menu's last row and waits for the app to end."""
-    app_windows = lambda: desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
+    app_windows = lambda: desk.search_windows("--onlyvisible", "--class", "ondaro")
     before = set(app_windows())
     desk.click(*TRAY_ICON_POINT, button=3)
     poll(lambda: set(app_windows()) - before, what="the tray menu")

@@ -144,7 +144,7 @@ class AppOnDesktop(unittest.TestCase):
         app = self.start_app("--hidden")
         self.wait_tray_icon()
         self.desk.click(*TRAY_ICON_POINT, button=3)
-        poll(lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split(),
+        poll(lambda: self.desk.search_windows("--onlyvisible", "--class", "ondaro"),
              what="the tray menu")  # the hidden app's only window of its own class
         self.desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
         self.desk.key("Return")

@@ -79,7 +79,7 @@ class CommandLine(unittest.TestCase):
 
     def quit_from_the_tray_menu(self, desk, app):
         desk.click(*TRAY_ICON_POINT, button=3)
-        poll(lambda: desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split(),
+        poll(lambda: desk.search_windows("--onlyvisible", "--class", "ondaro"),
              what="the tray menu")
         desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
         desk.key("Return")

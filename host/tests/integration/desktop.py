@@ -104,7 +104,7 @@ class TestDesktop:
                                "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
                                "--transparent", "false", "--tint", "0x202020"])
         self._spawn("dunst", ["dunst"])
-        poll(lambda: self.run_ok(["xdotool", "search", "--class", "trayer"]), what="the tray")
+        poll(lambda: self.search_windows("--class", "trayer"), what="the tray")
         poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
 
     def run(self, argv, timeout=20):
@@ -115,12 +115,21 @@ class TestDesktop:
         return result.stdout.decode() if result.returncode == 0 else ""
 
     # -- the app's window and tray icon ---------------------------------
+    def search_windows(self, *criteria):
+        """`xdotool search` ids. A window destroyed while xdotool walks the tree
+        makes it die of an X error, which would read as "no window": ask again."""
+        for _ in range(10):
+            result = self.run(["xdotool", "search", *criteria])
+            if b"X Error" not in result.stderr:
+                return result.stdout.decode().split() if result.returncode == 0 else []
+        raise AssertionError(f"xdotool search {' '.join(criteria)} kept failing: {result.stderr.decode()}")
+
     def _ondaro_windows(self, only_visible=True):
         """Windows titled "Ondaro" with their sizes: the visible ones, or every
         one the X server knows, mapped or not."""
         found = []
         visible = ["--onlyvisible"] if only_visible else []
-        for window in self.run_ok(["xdotool", "search", *visible, "--name", "^Ondaro$"]).split():
+        for window in self.search_windows(*visible, "--name", "^Ondaro$"):
             geometry = self.run_ok(["xdotool", "getwindowgeometry", window])
             size = geometry.split("Geometry:")[-1].strip() if "Geometry:" in geometry else ""
             found.append((window, size))

@@ -298,7 +298,7 @@ class FrameOnDesktop(unittest.TestCase):
 
     def tray_menu_rows(self):
         """Opens the tray menu, reads its rows through the accessibility bus, closes it."""
-        app_windows = lambda: self.desk.run_ok(["xdotool", "search", "--onlyvisible", "--class", "ondaro"]).split()
+        app_windows = lambda: self.desk.search_windows("--onlyvisible", "--class", "ondaro")
         before = set(app_windows())
         self.desk.click(*TRAY_ICON_POINT, button=3)
         poll(lambda: set(app_windows()) - before, what="the tray menu")

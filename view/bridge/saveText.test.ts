@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createSaver, SLICED_FROM_TASKS } from "./saveText";
+import { createSaver, PART_CHARS, SLICED_FROM_TASKS } from "./saveText";
 
 function tasks(count: number, mark = "") {
   return Array.from({ length: count }, (_, i) => ({ id: `t${i}`, title: `Task ${i}${mark}`, events: [{ type: "created" }] }));
@@ -27,17 +27,74 @@ function recordingSend(answer: (text: string) => Promise<unknown> = async () => 
   return { sent, send };
 }
 
+type Part = { savePart: { save: number; index: number; count: number }; text: string };
+
+// The documents the host would save from these messages, putting parts
+// together as it does (in order, one save at a time).
+function savedDocuments(sent: string[]): unknown[] {
+  const saved: unknown[] = [];
+  let text = "";
+  for (const message of sent.map((m) => JSON.parse(m) as Part | { command: string; args: { data: unknown } })) {
+    if ("command" in message) {
+      saved.push(message.args.data);
+      continue;
+    }
+    if (message.savePart.index === 0) text = "";
+    text += message.text;
+    if (message.savePart.index === message.savePart.count - 1) saved.push(JSON.parse(text));
+  }
+  return saved;
+}
+
 describe("createSaver", () => {
   it.each([
     ["a small document", { version: 1, activeTaskId: null, categories: [], tasks: tasks(3) }],
     ["a large document", { version: 1, activeTaskId: "t1", categories: [{ id: "c" }], tasks: tasks(SLICED_FROM_TASKS + 1) }],
     ["a large document with tasks only", { tasks: tasks(SLICED_FROM_TASKS + 1) }],
     ["a large document with holes and texts", { version: 1, tasks: [...tasks(SLICED_FROM_TASKS + 1), undefined, "x \ud800 y"] }],
-  ])("sends %s as the save message JSON.stringify would write", async (_, document) => {
+  ])("sends %s as JSON.stringify would write it", async (_, document) => {
     const { sent, send } = recordingSend();
     await createSaver(send, steppingClock(0.02))(document);
-    expect(sent).toHaveLength(1);
-    expect(JSON.parse(sent[0])).toEqual(JSON.parse(JSON.stringify({ command: "save_data", args: { data: document } })));
+    expect(savedDocuments(sent)).toEqual([JSON.parse(JSON.stringify(document))]);
+  });
+
+  it("sends a large document in numbered parts of a bounded size, one after the other's answer", async () => {
+    const long = "x".repeat(PART_CHARS / 4);
+    const document = { version: 1, tasks: tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: long })) };
+    let answering = 0;
+    const { sent, send } = recordingSend(async () => {
+      answering += 1;
+      expect(answering).toBe(1); // no part is sent before the one before is answered
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      answering -= 1;
+      return null;
+    });
+    await createSaver(send, steppingClock(0.02))(document);
+    const parts = sent.map((m) => JSON.parse(m) as Part);
+    expect(parts.length).toBeGreaterThan(100);
+    parts.forEach((part, index) => {
+      expect(part.savePart).toEqual({ save: parts[0].savePart.save, index, count: parts.length });
+      expect(part.text.length).toBeLessThan(PART_CHARS + long.length + 200);
+    });
+    expect(savedDocuments(sent)).toEqual([document]);
+  });
+
+  it("answers a parted save with the last part's answer and stops at a refused part", async () => {
+    const { sent, send } = recordingSend(async (text) => {
+      const { savePart } = JSON.parse(text) as Part;
+      if (savePart.index === savePart.count - 1) return "saved";
+      return null;
+    });
+    const document = { tasks: tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: "y".repeat(1000) })) };
+    await expect(createSaver(send, steppingClock(0.02))(document)).resolves.toBe("saved");
+    expect(sent.length).toBeGreaterThan(2);
+
+    const refusing = recordingSend(async (text) => {
+      if ((JSON.parse(text) as Part).savePart.index === 1) throw new Error("save part 1 of save 1 arrived out of order");
+      return null;
+    });
+    await expect(createSaver(refusing.send, steppingClock(0.02))(document)).rejects.toThrow("out of order");
+    expect(refusing.sent).toHaveLength(2);
   });
 
   it("sends a small document at once and a large one only after giving the page its thread back", async () => {
@@ -61,8 +118,8 @@ describe("createSaver", () => {
     const newer = save({ version: 1, tasks: tasks(SLICED_FROM_TASKS + 1, " new") });
     const outcomes = await Promise.allSettled([older, newer]);
     expect(outcomes.map((o) => o.status)).toEqual(settles === "resolves" ? ["fulfilled", "fulfilled"] : ["rejected", "rejected"]);
-    expect(sent).toHaveLength(1);
-    expect(JSON.parse(sent[0]).args.data.tasks[0].title).toBe("Task 0 new");
+    expect(savedDocuments(sent)).toHaveLength(1);
+    expect((savedDocuments(sent)[0] as { tasks: { title: string }[] }).tasks[0].title).toBe("Task 0 new");
   });
 
   it("keeps the order of a small save sent while a large one is being written", async () => {
@@ -71,8 +128,8 @@ describe("createSaver", () => {
     const large = save({ tasks: tasks(SLICED_FROM_TASKS + 1) });
     await save({ tasks: tasks(1, " newest") });
     await large;
-    expect(sent).toHaveLength(1);
-    expect(JSON.parse(sent[0]).args.data.tasks[0].title).toBe("Task 0 newest");
+    expect(savedDocuments(sent)).toHaveLength(1);
+    expect((savedDocuments(sent)[0] as { tasks: { title: string }[] }).tasks[0].title).toBe("Task 0 newest");
   });
 
   it.each([

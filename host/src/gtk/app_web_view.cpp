@@ -258,8 +258,21 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
     return;
   }
 
+  if (auto* part = std::get_if<bridge::SavePart>(&message)) {
+    auto result = save_parts_.accept(std::move(*part));
+    if (auto* refused = std::get_if<bridge::SaveParts::Refused>(&result)) {
+      webkit_script_message_reply_return_error_message(reply, refused->error.c_str());
+    } else if (auto* complete = std::get_if<bridge::SaveParts::Complete>(&result)) {
+      queue_document_text(std::move(complete->text), reply, context);
+    } else {
+      send_outcome(reply, context, bridge::CommandOutcome::success("null"));
+    }
+    return;
+  }
+
   auto& call = std::get<bridge::CommandCall>(message);
   if (call.command == "save_data") {
+    save_parts_.drop();  // this save is newer than one still arriving in slices
     // Saves keep their order on the writer thread; a missing document is
     // refused here with the command's own text.
     auto found = call.args.find("data");
@@ -310,6 +323,18 @@ void AppWebView::queue_save(nlohmann::json document, WebKitScriptMessageReply* r
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<nlohmann::json>(std::move(document));
   saves_.submit({[shared]() -> bridge::SaveQueue::Prepared { return std::move(*shared); },
+                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+}
+
+void AppWebView::queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new_pending(reply, context);
+  auto shared = std::make_shared<std::string>(std::move(text));
+  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared {
+                   auto read = bridge::read_bridge_json(*shared);
+                   std::string().swap(*shared);  // the text is not needed once read
+                   if (auto* error = std::get_if<std::string>(&read)) return bridge::SaveQueue::Refused{*error};
+                   return std::move(std::get<nlohmann::json>(read));
+                 },
                  [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
 }
 

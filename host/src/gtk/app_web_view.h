@@ -7,6 +7,7 @@
 
 #include "bridge/bridge_message.h"
 #include "bridge/command_bridge.h"
+#include "bridge/save_parts.h"
 #include "bridge/save_queue.h"
 #include "bridge/worker_threads.h"
 
@@ -36,6 +37,8 @@ class AppWebView {
   void answer(JSCValue* value, WebKitScriptMessageReply* reply);
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context);
+  // A document's text put together from its slices: read on the writer thread.
+  void queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context);
   static gboolean respond_later(gpointer data);
 
@@ -44,6 +47,7 @@ class AppWebView {
   bool automation_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  bridge::SaveParts save_parts_;  // main loop only
   // Destroyed first: waits for update commands still using the bridge.
   bridge::WorkerThreads workers_;
   // Destroyed before the workers: writes the saves still queued.

@@ -94,9 +94,32 @@ class LargeSaves(unittest.TestCase):
         self.assertIn("error", answers[3])
         self.assertFalse(os.path.exists(self.main_file), "nothing was saved")
 
+    def test_a_document_sent_in_parts_is_saved_whole_and_a_whole_save_between_parts_wins(self):
+        def parts(save, text, count):
+            size = -(-len(text) // count)
+            return [json.dumps({"savePart": {"save": save, "index": i, "count": count},
+                                "text": text[i * size:(i + 1) * size]}) for i in range(count)]
+
+        first = parts(1, json.dumps(document(500, "in parts")), 4)
+        answers = self.post_all(first)
+        self.assertEqual(sorted(a["i"] for a in answers if a.get("ok", "") is None), [0, 1, 2, 3], answers)
+        self.assertEqual({t["title"] for t in self.stored()["tasks"]}, {"in parts"})
+
+        unfinished = parts(2, json.dumps(document(500, "unfinished")), 3)
+        answers = {a["i"]: a for a in self.post_all([unfinished[0], unfinished[1], save_text(document(2, "whole")),
+                                                     unfinished[2]])}
+        self.assertEqual(answers[2], {"i": 2, "ok": None})
+        self.assertEqual(answers[3].get("error"), "save part 2 of save 2 arrived out of order")
+        self.assertEqual([t["title"] for t in self.stored()["tasks"]], ["whole", "whole"])
+
+        broken = parts(3, json.dumps(document(50, "broken"))[:-1], 2)
+        answers = {a["i"]: a for a in self.post_all(broken)}
+        self.assertEqual(answers[1].get("error"), "bridge message is not valid JSON")
+        self.assertEqual([t["title"] for t in self.stored()["tasks"]], ["whole", "whole"])
+
     def test_the_page_saves_a_large_document_and_its_last_change_wins(self):
-        # Through the page's own bridge: large saves are written in slices,
-        # and a newer save overtakes one still being written.
+        # Through the page's own bridge: large saves are written in slices
+        # and sent in parts, and a newer save overtakes one still on its way.
         result = self.session.execute_async("""
             const done = arguments[arguments.length - 1];
             const doc = arguments[0];

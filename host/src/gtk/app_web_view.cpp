@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -41,6 +42,13 @@ void set_feature(WebKitSettings* settings, const char* identifier, bool enabled)
   webkit_feature_list_unref(features);
 }
 
+bool has_gpu_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
+
 WebKitSettings* make_settings() {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -58,6 +66,10 @@ WebKitSettings* make_settings() {
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, FALSE);
   webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
+  // Without a GPU, compositing runs through a software GL renderer: more
+  // memory, a later first paint and far more CPU for every animation frame
+  // than painting straight into the window.
+  if (!has_gpu_render_node()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 

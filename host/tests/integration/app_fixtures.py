@@ -136,12 +136,20 @@ def end_app(app):
 
 
 # -- screenshots ------------------------------------------------------------------
+def paints_through_a_gpu():
+    """Whether the app composites its page (it does when a GPU render node
+    exists; without one it paints straight into the window)."""
+    return any(name.startswith("renderD") for name in (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []))
+
+
 def web_screenshot(session, file_name, settle=0.0, painted=False):
-    """Saves the web view's own picture of the page as SCREENSHOT_DIR/file_name
-    (the X server's copy of a composited view stays black or lags under Xvfb).
+    """Saves a picture of the app's window as SCREENSHOT_DIR/file_name.
     `painted` first waits two animation frames, `settle` seconds then let
-    fades end. Does nothing without ONDARO_SCREENSHOT_DIR; False only when a
-    picture was due and could not be written."""
+    fades end. A composited view's copy on the X server stays black or lags
+    under Xvfb, so then the web view's own picture is taken; a view painted
+    straight into the window is taken from the X server (WebDriver's picture
+    of it can wait forever). Does nothing without ONDARO_SCREENSHOT_DIR;
+    False only when a picture was due and could not be written."""
     if not SCREENSHOT_DIR:
         return True
     os.makedirs(SCREENSHOT_DIR, exist_ok=True)
@@ -150,7 +158,17 @@ def web_screenshot(session, file_name, settle=0.0, painted=False):
                               "requestAnimationFrame(() => requestAnimationFrame(() => done(true)))")
     if settle:
         time.sleep(settle)
-    return session.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, file_name))
+    path = os.path.join(SCREENSHOT_DIR, file_name)
+    if paints_through_a_gpu():
+        return session.driver.get_screenshot_as_file(path)
+    windows = session.desktop.main_windows()
+    if not windows:
+        return False
+    # A tooltip left by the last pointer action would cover part of the picture.
+    session.desktop.run(["xdotool", "mousemove", "1279", "799"])
+    poll(lambda: len(session.desktop._ondaro_windows()) == len(windows) + len(session.desktop.tray_icons()),
+         timeout=5, what="tooltips to close")
+    return session.desktop.run(["import", "-window", windows[0], path]).returncode == 0 and os.path.exists(path)
 
 
 def desktop_screenshot(desk, file_name, settle=0.0):

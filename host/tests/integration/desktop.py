@@ -140,8 +140,9 @@ class TestDesktop:
         return [w for w, size in self._ondaro_windows(only_visible) if size == "520x640"]
 
     def tray_icons(self):
-        """The app's icons embedded in the tray (small windows titled "Ondaro")."""
-        return [w for w, size in self._ondaro_windows() if size != "520x640"]
+        """The app's icons embedded in the tray: small square windows titled
+        "Ondaro" (a tooltip of the page has the same title)."""
+        return [w for w, size in self._ondaro_windows() if size != "520x640" and len(set(size.split("x"))) == 1]
 
     def window_position(self, window):
         geometry = self.run_ok(["xdotool", "getwindowgeometry", window])

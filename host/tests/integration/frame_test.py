@@ -23,7 +23,6 @@ from webdriver import WebDriverSession  # noqa: E402
 import app_fixtures  # noqa: E402
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
-SCREENSHOT_DIR = os.environ.get("ONDARO_SCREENSHOT_DIR")
 MIN = 60_000
 TABS = ("ondaro", "archive", "stats", "settings")
 
@@ -152,12 +151,8 @@ class FrameOnDesktop(unittest.TestCase):
         return self.session.execute("return document.querySelector('.frame-column').textContent")
 
     def shot(self, name):
-        if not SCREENSHOT_DIR:
-            return
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        time.sleep(0.9)  # the 700 ms background change and the screen's fade
-        # The web view's own picture: the X server's copy stays black under Xvfb.
-        self.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"frame-{name}.png"))
+        # Settles through the 700 ms background change and the screen's fade.
+        self.assertTrue(app_fixtures.web_screenshot(self.session, f"frame-{name}.png", settle=0.9))
 
     def quit_from_tray(self):
         app_fixtures.quit_from_tray(self.desk, self.session)

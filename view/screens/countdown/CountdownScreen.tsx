@@ -1,10 +1,11 @@
+import { useLayoutEffect, useRef, useState } from "react";
 import { HiddenTimerOverlay } from "../../components/HiddenTimerOverlay";
 import { SmoothTimer } from "../../components/SmoothTimer";
 import { ScreenHeading } from "../../theme";
 import type { CountdownScreenProps } from "../props";
 import { CancelTaskCard, CardButton } from "../shared/CardButton";
 import { TaskLine } from "../shared/TaskLine";
-import { countdownView, railLabels } from "./countdownText";
+import { countdownView, railEasing, railLabels } from "./countdownText";
 import "./countdown.css";
 
 /** Waiting for the start: time left, a progress rail, start at once or cancel. */
@@ -36,11 +37,18 @@ interface ProgressRailProps {
 
 function ProgressRail({ task, progress, hidden }: ProgressRailProps) {
   const labels = railLabels(task);
+  const track = useRef<HTMLSpanElement>(null);
+  const [trackPx, setTrackPx] = useState(0);
+  // The window has a fixed size, so the track's height is read once.
+  useLayoutEffect(() => setTrackPx(track.current?.getBoundingClientRect().height ?? 0), []);
   return (
     <div className="progress-rail" data-shown={!hidden} aria-hidden={hidden || undefined}>
       <span className="progress-rail-label progress-rail-start tabular-nums">{labels.top}</span>
-      <span className="progress-rail-track">
-        <span className="progress-rail-fill" style={{ transform: `scaleY(${progress})` }} />
+      <span className="progress-rail-track" ref={track}>
+        <span
+          className="progress-rail-fill"
+          style={{ transform: `scaleY(${progress})`, transitionTimingFunction: railEasing(task, trackPx) }}
+        />
       </span>
       <span className="progress-rail-label progress-rail-end tabular-nums">{labels.bottom}</span>
     </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { countdownProgress, countdownView, postponeSubtitle, promptContext, railLabels } from "./countdownText";
+import { countdownProgress, countdownView, postponeSubtitle, promptContext, railEasing, railLabels } from "./countdownText";
 
 const MIN = 60_000;
 const START = Date.UTC(2025, 0, 6, 14, 0, 0);
@@ -65,6 +65,18 @@ describe("countdown rail", () => {
     { name: "a zero-length countdown seen early", t: task(0), now: START - 1, progress: 0 },
   ])("$name fills $progress", ({ t, now, progress }) => {
     expect(countdownProgress(t, now)).toBe(progress);
+  });
+
+  // A fill that moves less than a pixel a second steps once a second; a
+  // quick one steps once per pixel, at most sixty times.
+  it.each([
+    { name: "two hours on a 560 px track", t: task(120), px: 560, easing: "steps(1, jump-start)" },
+    { name: "one minute on a 560 px track", t: task(1), px: 560, easing: "steps(10, jump-start)" },
+    { name: "ten seconds on a 560 px track", t: { countdownStartedAt: START, scheduledStartAt: START + 10_000 }, px: 560, easing: "steps(56, jump-start)" },
+    { name: "a zero-length countdown", t: task(0), px: 560, easing: "steps(60, jump-start)" },
+    { name: "a track not laid out yet", t: task(1), px: 0, easing: "steps(1, jump-start)" },
+  ])("$name eases in $easing", ({ t, px, easing }) => {
+    expect(railEasing(t, px)).toBe(easing);
   });
 
   it("labels when the countdown began and when it ends, also after a postponement", () => {

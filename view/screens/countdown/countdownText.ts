@@ -25,6 +25,22 @@ export function countdownProgress(task: Pick<Task, "scheduledStartAt" | "countdo
   return Math.min(1, Math.max(0, progress));
 }
 
+/** Longest run of steps the rail's fill takes in one second. */
+const RAIL_MOST_STEPS = 60;
+
+/**
+ * How the rail's fill eases over each second: linearly, in as many steps as
+ * whole pixels it moves, so a long countdown on a tall rail repaints once a
+ * second instead of sixty times to move a fraction of a pixel. The first
+ * step comes at once, so the fill is never behind the clock.
+ */
+export function railEasing(task: Pick<Task, "scheduledStartAt" | "countdownStartedAt">, trackPx: number): string {
+  const span = Math.max(1, task.scheduledStartAt - task.countdownStartedAt);
+  const pixelsPerSecond = (Math.max(0, trackPx) * 1000) / span;
+  const steps = Math.min(RAIL_MOST_STEPS, Math.max(1, Math.ceil(pixelsPerSecond)));
+  return `steps(${steps}, jump-start)`;
+}
+
 export function countdownView(task: CountdownTask, now: number, timerHidden: boolean): CountdownView {
   const timeLeftMs = timeUntilStartMs(task, now);
   const almost = timeLeftMs > 0 && timeLeftMs <= FIVE_MINUTES_MS;

@@ -309,6 +309,12 @@ class WorkOnDesktop(unittest.TestCase):
         self.wait_heading("Almost / Time")
         self.assertIn("5-min alert sent", self.button("Start now").text)
         self.shot("countdown-almost")
+        # Unseen, the veil's glint waits; the rail eases once per pixel it moves
+        # (about 0.6 px a second over this 19.5-minute countdown: one step).
+        glint = "return document.getAnimations().find((a) => a.animationName === 'horizonWave')?.playState ?? 'none'"
+        self.assertEqual(self.session.execute(glint), "paused")
+        self.assertEqual(self.find(".progress-rail-fill").value_of_css_property("transition-timing-function"),
+                         "steps(1, jump-start)")
 
         self.press("h")
         self.wait_heading("Almost / Time")
@@ -316,6 +322,7 @@ class WorkOnDesktop(unittest.TestCase):
         poll(lambda: rail.value_of_css_property("opacity") == "0", what="the rail to fade out")
         self.assertEqual(rail.get_attribute("aria-hidden"), "true")
         self.assertTrue(self.find(".hidden-timer-veil").is_displayed())
+        self.assertEqual(self.session.execute(glint), "running")
         self.shot("countdown-hidden")
 
         # The hidden preference carries over to the focus clock.

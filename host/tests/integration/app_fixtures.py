@@ -124,6 +124,15 @@ def wait_frame(session, timeout=20):
     poll(lambda: screen() not in (None, "loading"), timeout=timeout, what="the frame to load")
 
 
+def spawn_app(test, desk, *args):
+    """The app started on `desk` without WebDriver, ended when `test` ends;
+    its output goes to app1.log, app2.log, … in the desktop's folder."""
+    test.launches = getattr(test, "launches", 0) + 1
+    app = desk._spawn(f"app{test.launches}", [APP, *args])
+    test.addCleanup(end_app, app)
+    return app
+
+
 def end_app(app):
     """Ends an app started without WebDriver: SIGTERM, then SIGKILL after 10 s."""
     if app.poll() is None:
@@ -256,3 +265,19 @@ def press_does_nothing(test, desk, keys):
     desk.key(keys)
     time.sleep(QUIET_SECONDS)
     test.assertEqual(window_shown(desk), before, f"{keys} changed the window")
+
+
+class PressChecks:
+    """The press checks above as methods of a test case that has `self.desk`."""
+
+    def shown(self):
+        return window_shown(self.desk)
+
+    def press_hides(self, keys):
+        press_hides(self, self.desk, keys)
+
+    def press_shows_focused(self, keys):
+        press_shows_focused(self, self.desk, keys)
+
+    def press_does_nothing(self, keys):
+        press_does_nothing(self, self.desk, keys)

@@ -6,13 +6,13 @@ test starts and stops its own desktop. Run one with
 
 import json
 import os
-import signal
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
 from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
 from webdriver import WebDriverSession  # noqa: E402
 
@@ -31,22 +31,9 @@ class AppOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.launches = 0
 
     def start_app(self, *args):
-        self.launches += 1
-        app = self.desk._spawn(f"app{self.launches}", [APP, *args])
-        self.addCleanup(self._end, app)
-        return app
-
-    def _end(self, app):
-        if app.poll() is None:
-            app.send_signal(signal.SIGTERM)
-            try:
-                app.wait(10)
-            except subprocess.TimeoutExpired:
-                app.kill()
-                app.wait()
+        return app_fixtures.spawn_app(self, self.desk, *args)
 
     def wait_main_shown(self, timeout=20):
         return poll(self.desk.main_windows, timeout=timeout, what="the main window")[0]
@@ -82,7 +69,7 @@ class AppOnDesktop(unittest.TestCase):
                 # The window is made before the tray icon: once the icon is
                 # there, a shown window would exist on the X server already.
                 self.assertEqual(self.desk.main_windows(only_visible=False), [])
-                self._end(app)
+                app_fixtures.end_app(app)
                 poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
 
     def test_arguments_that_only_resemble_hidden_show_the_window(self):
@@ -93,7 +80,7 @@ class AppOnDesktop(unittest.TestCase):
                 self.wait_tray_icon()
                 self.assertEqual(len(self.desk.main_windows(only_visible=False)), 1)
                 self.wait_main_shown()
-                self._end(app)
+                app_fixtures.end_app(app)
                 poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
 
     def test_second_launch_brings_the_hidden_first_copy_forward(self):

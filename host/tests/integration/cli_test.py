@@ -5,13 +5,13 @@ starts that print nothing. Run one with
 """
 
 import os
-import signal
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
 from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
@@ -64,18 +64,9 @@ class CommandLine(unittest.TestCase):
         self.addCleanup(out.close)
         self.addCleanup(err.close)
         app = desk._spawn("app", [APP, *args], stdout=out, stderr=err)
-        self.addCleanup(self._end, app)
+        self.addCleanup(app_fixtures.end_app, app)
         poll(desk.tray_icons, timeout=20, what="the tray icon")
         return desk, app, out, err
-
-    def _end(self, app):
-        if app.poll() is None:
-            app.send_signal(signal.SIGTERM)
-            try:
-                app.wait(10)
-            except subprocess.TimeoutExpired:
-                app.kill()
-                app.wait()
 
     def quit_from_the_tray_menu(self, desk, app):
         desk.click(*TRAY_ICON_POINT, button=3)

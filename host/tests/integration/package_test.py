@@ -11,7 +11,6 @@ import os
 import re
 import shlex
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_fixtures  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
 
 PACKAGE_DIR = os.environ.get("ONDARO_PACKAGE_DIR", os.path.join(os.getcwd(), "packages"))
@@ -148,7 +148,7 @@ class Package(unittest.TestCase):
         resolved = shutil.which(argv[0], path=env["PATH"])
         self.assertEqual(resolved, program)
         app = desk._spawn("packaged-app", [resolved, *argv[1:]], env=env)
-        self.addCleanup(self._end, app)
+        self.addCleanup(app_fixtures.end_app, app)
         window = poll(desk.main_windows, timeout=30, what="the main window")[0]
         self.assertEqual(desk.run_ok(["xdotool", "getwindowname", window]).strip(), "Ondaro")
         poll(desk.tray_icons, timeout=20, what="the tray icon")
@@ -167,15 +167,6 @@ class Package(unittest.TestCase):
         if shots:
             os.makedirs(shots, exist_ok=True)
             desk.screenshot(os.path.join(shots, "ondaro-from-package.png"))
-
-    def _end(self, app):
-        if app.poll() is None:
-            app.send_signal(signal.SIGTERM)
-            try:
-                app.wait(10)
-            except subprocess.TimeoutExpired:
-                app.kill()
-                app.wait()
 
 
 if __name__ == "__main__":

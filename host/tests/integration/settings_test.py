@@ -38,7 +38,7 @@ return [...document.querySelectorAll('.settings-card')].map((card) => card.textC
 """
 
 
-class SettingsOnDesktop(unittest.TestCase):
+class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
@@ -114,18 +114,6 @@ class SettingsOnDesktop(unittest.TestCase):
             return self.document().get("settings", {}).get("globalShortcut")
         except (OSError, ValueError):
             return None
-
-    def shown(self):
-        return app_fixtures.window_shown(self.desk)
-
-    def press_hides(self, keys):
-        app_fixtures.press_hides(self, self.desk, keys)
-
-    def press_shows_focused(self, keys):
-        app_fixtures.press_shows_focused(self, self.desk, keys)
-
-    def press_does_nothing(self, keys):
-        app_fixtures.press_does_nothing(self, self.desk, keys)
 
     def shot(self, name, show=None):
         if SCREENSHOT_DIR and show is not None:

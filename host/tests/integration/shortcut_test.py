@@ -18,17 +18,14 @@ from desktop import TestDesktop, poll  # noqa: E402
 GRAB_KEY = os.environ.get("ONDARO_GRAB_KEY", os.path.join(os.path.dirname(APP), "grab_key_helper"))
 
 
-class ShortcutOnDesktop(unittest.TestCase):
+class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.launches = 0
 
     # -- helpers ----------------------------------------------------------------
     def start_app(self, *args):
-        self.launches += 1
-        app = self.desk._spawn(f"app{self.launches}", [APP, *args])
-        self.addCleanup(app_fixtures.end_app, app)
+        app = app_fixtures.spawn_app(self, self.desk, *args)
         poll(self.desk.tray_icons, timeout=20, what="the tray icon")  # the shortcut is applied before it
         return app
 
@@ -39,18 +36,6 @@ class ShortcutOnDesktop(unittest.TestCase):
 
     def bridge(self, session, command, args=None):
         return app_fixtures.bridge_call(session, command, args)
-
-    def shown(self):
-        return app_fixtures.window_shown(self.desk)
-
-    def press_hides(self, keys):
-        app_fixtures.press_hides(self, self.desk, keys)
-
-    def press_shows_focused(self, keys):
-        app_fixtures.press_shows_focused(self, self.desk, keys)
-
-    def press_does_nothing(self, keys):
-        app_fixtures.press_does_nothing(self, self.desk, keys)
 
     def lock_states(self):
         out = self.desk.run_ok(["xset", "q"])

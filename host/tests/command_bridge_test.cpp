@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "bridge/bridge_message.h"
+#include "env_of.h"
 #include "fakes.h"
 #include "temp_folder.h"
 
@@ -20,10 +21,7 @@ using testing::TempFolder;
 class CommandBridgeTest : public ::testing::Test {
  protected:
   CommandBridgeTest()
-      : store([this](const char* name) -> std::optional<std::string> {
-          if (std::string_view(name) == "APPDATA") return folder.path().string();
-          return std::nullopt;
-        }),
+      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
         bridge(state, Services{store, window, tray, notifier}) {}
 
   std::filesystem::path main_file() const { return folder.path() / "Ondaro" / "ondaro-data.json"; }

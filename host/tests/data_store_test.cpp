@@ -10,24 +10,18 @@
 #include <vector>
 
 #include "data/document_text.h"
+#include "env_of.h"
 #include "temp_folder.h"
 
 using nlohmann::json;
 using namespace ondaro::data;
 using ondaro::testing::read_text;
+using ondaro::testing::env_of;
 using ondaro::testing::TempFolder;
 using ondaro::testing::write_text;
 namespace fs = std::filesystem;
 
 namespace {
-
-EnvLookup env_of(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
 
 class DataStoreTest : public ::testing::Test {
  protected:

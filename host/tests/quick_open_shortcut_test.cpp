@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "data/document_text.h"
+#include "env_of.h"
 #include "shortcut_fakes.h"
 #include "temp_folder.h"
 
@@ -21,10 +22,7 @@ using testing::write_text;
 class QuickOpenShortcutTest : public ::testing::Test {
  protected:
   QuickOpenShortcutTest()
-      : store([this](const char* name) -> std::optional<std::string> {
-          if (std::string_view(name) == "APPDATA") return folder.path().string();
-          return std::nullopt;
-        }),
+      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
         shortcut(state, hotkeys, store) {}
 
   fs::path main_file() const { return folder.path() / "Ondaro" / "ondaro-data.json"; }

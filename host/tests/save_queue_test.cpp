@@ -71,6 +71,16 @@ std::unique_ptr<SaveQueue> queue_for(Recorder& recorder) {
                                      [&recorder](json document) { return recorder.write(std::move(document)); });
 }
 
+// A queue whose first save (request 1) is being written and held there, so
+// that the saves submitted next wait in the queue.
+std::unique_ptr<SaveQueue> queue_writing_the_first(Recorder& recorder) {
+  recorder.hold_first = true;
+  auto queue = queue_for(recorder);
+  queue->submit(recorder.request(1, doc(1)));
+  recorder.first_write_started.get_future().wait();
+  return queue;
+}
+
 TEST(SaveQueue, WritesEachSaveInTurnAndAnswersWithItsOutcome) {
   Recorder recorder;
   auto queue = queue_for(recorder);
@@ -98,10 +108,7 @@ TEST(SaveQueue, SavesQueuedBehindAWriteAreTakenTogetherAndTheLatestUsableOneWins
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
-    recorder.hold_first = true;
-    auto queue = queue_for(recorder);
-    queue->submit(recorder.request(1, doc(1)));
-    recorder.first_write_started.get_future().wait();
+    auto queue = queue_writing_the_first(recorder);
     for (std::size_t i = 0; i < c.queued.size(); ++i) queue->submit(recorder.request(static_cast<int>(i) + 2, c.queued[i]));
     recorder.release_first.set_value();
     queue->wait_idle();
@@ -117,10 +124,7 @@ TEST(SaveQueue, SavesQueuedBehindAWriteAreTakenTogetherAndTheLatestUsableOneWins
 
 TEST(SaveQueue, AFailedWriteIsReportedToEverySaveItCovers) {
   Recorder recorder;
-  recorder.hold_first = true;
-  auto queue = queue_for(recorder);
-  queue->submit(recorder.request(1, doc(1)));
-  recorder.first_write_started.get_future().wait();
+  auto queue = queue_writing_the_first(recorder);
   queue->submit(recorder.request(2, doc(2)));
   queue->submit(recorder.request(3, doc(3)));
   {
@@ -145,10 +149,7 @@ TEST(SaveQueue, RequestsThatAreNotSavesWriteNothingAndAreNotAnswered) {
 
 TEST(SaveQueue, StoppingWritesWhatIsStillQueued) {
   Recorder recorder;
-  recorder.hold_first = true;
-  auto queue = queue_for(recorder);
-  queue->submit(recorder.request(1, doc(1)));
-  recorder.first_write_started.get_future().wait();
+  auto queue = queue_writing_the_first(recorder);
   queue->submit(recorder.request(2, doc(2)));
   recorder.release_first.set_value();
   queue.reset();

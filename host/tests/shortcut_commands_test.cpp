@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_bridge.h"
+#include "env_of.h"
 #include "fakes.h"
 #include "shortcut_fakes.h"
 #include "temp_folder.h"
@@ -20,10 +21,7 @@ using testing::TempFolder;
 class ShortcutCommands : public ::testing::Test {
  protected:
   ShortcutCommands()
-      : store([this](const char* name) -> std::optional<std::string> {
-          if (std::string_view(name) == "APPDATA") return folder.path().string();
-          return std::nullopt;
-        }),
+      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
         quick_open(state, hotkeys, store),
         bridge(state, Services{store, window, tray, notifier, &quick_open, &autostart}) {}
 

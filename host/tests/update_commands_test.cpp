@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_bridge.h"
+#include "env_of.h"
 #include "fakes.h"
 #include "temp_folder.h"
 #include "update/updater.h"
@@ -16,10 +17,7 @@ using namespace ondaro::testing;
 class UpdateCommands : public ::testing::Test {
  protected:
   UpdateCommands()
-      : store([this](const char* name) -> std::optional<std::string> {
-          if (std::string_view(name) == "APPDATA") return folder.path().string();
-          return std::nullopt;
-        }),
+      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
         updater({kEndpoint, base64(kKeyA), "0.1.0", "linux-x86_64"}, http, installer) {}
 
   CommandBridge bridge_with(update::Updater* with) {

@@ -8,23 +8,17 @@
 #include <map>
 #include <ostream>
 
+#include "env_of.h"
 #include "temp_folder.h"
 
 namespace ondaro::autostart {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::env_of;
 using testing::read_text;
 using testing::TempFolder;
 using testing::write_text;
-
-data::EnvLookup env_of(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
 
 struct FoldersCase {
   const char* name;

@@ -5,8 +5,7 @@
 #include <ostream>
 
 #include "bridge/bridge_message.h"
-#include "env_of.h"
-#include "fakes.h"
+#include "bridge_parts.h"
 #include "temp_folder.h"
 
 namespace ondaro::bridge {
@@ -14,15 +13,11 @@ namespace {
 
 using nlohmann::json;
 using testing::FakeNotifier;
-using testing::FakeTray;
-using testing::FakeWindow;
-using testing::TempFolder;
 
-class CommandBridgeTest : public ::testing::Test {
+class CommandBridgeTest : public ::testing::Test, protected testing::BridgeParts {
  protected:
   CommandBridgeTest()
-      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
-        bridge(state, Services{store, window, tray, notifier}) {}
+      : bridge(state, Services{store, window, tray, notifier}) {}
 
   std::filesystem::path main_file() const { return folder.path() / "Ondaro" / "ondaro-data.json"; }
 
@@ -32,12 +27,6 @@ class CommandBridgeTest : public ::testing::Test {
     return outcome.ok ? json::parse(outcome.result_json) : json();
   }
 
-  TempFolder folder;
-  data::DataStore store;
-  AppState state;
-  FakeWindow window;
-  FakeTray tray;
-  FakeNotifier notifier;
   CommandBridge bridge;
 };
 

@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_bridge.h"
-#include "env_of.h"
-#include "fakes.h"
+#include "bridge_parts.h"
 #include "shortcut_fakes.h"
-#include "temp_folder.h"
 
 namespace ondaro::bridge {
 namespace {
@@ -13,16 +11,11 @@ namespace {
 using nlohmann::json;
 using testing::FakeAutostart;
 using testing::FakeHotkeys;
-using testing::FakeNotifier;
-using testing::FakeTray;
-using testing::FakeWindow;
-using testing::TempFolder;
 
-class ShortcutCommands : public ::testing::Test {
+class ShortcutCommands : public ::testing::Test, protected testing::BridgeParts {
  protected:
   ShortcutCommands()
-      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
-        quick_open(state, hotkeys, store),
+      : quick_open(state, hotkeys, store),
         bridge(state, Services{store, window, tray, notifier, &quick_open, &autostart}) {}
 
   std::string call(std::string_view command, const json& args = json::object()) {
@@ -31,12 +24,6 @@ class ShortcutCommands : public ::testing::Test {
     return outcome.result_json;
   }
 
-  TempFolder folder;
-  data::DataStore store;
-  AppState state;
-  FakeWindow window;
-  FakeTray tray;
-  FakeNotifier notifier;
   FakeHotkeys hotkeys;
   FakeAutostart autostart;
   shortcut::QuickOpenShortcut quick_open;

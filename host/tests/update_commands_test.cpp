@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_bridge.h"
-#include "env_of.h"
-#include "fakes.h"
-#include "temp_folder.h"
+#include "bridge_parts.h"
 #include "update/updater.h"
 #include "update_fakes.h"
 
@@ -14,11 +12,10 @@ namespace {
 using nlohmann::json;
 using namespace ondaro::testing;
 
-class UpdateCommands : public ::testing::Test {
+class UpdateCommands : public ::testing::Test, protected testing::BridgeParts {
  protected:
   UpdateCommands()
-      : store(testing::env_of({{"APPDATA", folder.path().string()}})),
-        updater({kEndpoint, base64(kKeyA), "0.1.0", "linux-x86_64"}, http, installer) {}
+      : updater({kEndpoint, base64(kKeyA), "0.1.0", "linux-x86_64"}, http, installer) {}
 
   CommandBridge bridge_with(update::Updater* with) {
     return CommandBridge(state, Services{.store = store, .window = window, .tray = tray, .notifier = notifier,
@@ -29,12 +26,6 @@ class UpdateCommands : public ::testing::Test {
     http.answers[kReleaseUrl] = {std::nullopt, 200, release};
   }
 
-  TempFolder folder;
-  data::DataStore store;
-  AppState state;
-  FakeWindow window;
-  FakeTray tray;
-  FakeNotifier notifier;
   FakeHttp http;
   FakeInstaller installer;
   update::Updater updater;

@@ -1,21 +1,20 @@
 #include "data/data_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <set>
 #include <vector>
 
 #include "data/document_text.h"
+#include "as_nobody.h"
 #include "env_of.h"
 #include "temp_folder.h"
 
 using nlohmann::json;
 using namespace ondaro::data;
 using ondaro::testing::read_text;
+using ondaro::testing::as_nobody;
 using ondaro::testing::env_of;
 using ondaro::testing::TempFolder;
 using ondaro::testing::write_text;
@@ -213,24 +212,7 @@ TEST_F(DataStoreTest, FailedRenameReportsOsTextAndLeavesNewVersionInTemporaryFil
 std::string save_into_read_only_folder(const DataStore& store, const fs::path& folder, const json& data) {
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  if (::geteuid() != 0) return store.save(data).value_or("<saved>");
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return "<no pipe>";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    std::string result = "<cannot drop privileges>";
-    if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = store.save(data).value_or("<saved>");
-    (void)!::write(pipe_fds[1], result.data(), result.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  ::waitpid(child, nullptr, 0);
-  return result;
+  return as_nobody([&] { return store.save(data).value_or("<saved>"); });
 }
 
 TEST_F(DataStoreTest, ReadOnlyFolderFailsWithOsTextAndLeavesBothFiles) {

@@ -1,13 +1,13 @@
 #include "autostart/xdg_autostart.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <ostream>
 
+#include "as_nobody.h"
 #include "env_of.h"
 #include "temp_folder.h"
 
@@ -15,6 +15,7 @@ namespace ondaro::autostart {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::as_nobody;
 using testing::env_of;
 using testing::read_text;
 using testing::TempFolder;
@@ -203,30 +204,6 @@ TEST_F(AutostartTest, EntryPassesTheDesktopFileValidator) {
     EXPECT_EQ(::pclose(pipe), 0) << output;
     EXPECT_EQ(output, "") << path;
   }
-}
-
-// Root ignores folder permissions, so the read-only system folder is tried
-// as "nobody" in a child process. Answers the child's report.
-template <typename Fn>
-std::string as_nobody(Fn&& fn) {
-  if (::geteuid() != 0) return fn();
-  int fds[2];
-  if (::pipe(fds) != 0) return "<no pipe>";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    std::string result = "<cannot drop privileges>";
-    if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = fn();
-    (void)!::write(fds[1], result.data(), result.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
-  return result;
 }
 
 class ReadOnlySystemFolder : public AutostartTest {

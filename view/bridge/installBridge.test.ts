@@ -3,8 +3,10 @@ import type { BridgeHostWindow, OndaroBridge } from "./types";
 
 type Listener = () => void;
 
-function fakeWindow(options: { marker?: boolean; handler?: boolean; reply?: (message: unknown) => Promise<unknown> } = {}) {
-  const { marker = true, handler = true, reply = async () => "null" } = options;
+function fakeWindow(
+  options: { marker?: boolean; handler?: boolean; paint?: string; reply?: (message: unknown) => Promise<unknown> } = {},
+) {
+  const { marker = true, handler = true, paint, reply = async () => "null" } = options;
   const posted: unknown[] = [];
   const listeners = new Set<Listener>();
   const document = {
@@ -14,7 +16,7 @@ function fakeWindow(options: { marker?: boolean; handler?: boolean; reply?: (mes
   };
   const target = {
     document,
-    ...(marker ? { __ondaroShell: { platform: "linux", handler: "ondaro" } } : {}),
+    ...(marker ? { __ondaroShell: { platform: "linux", handler: "ondaro", ...(paint ? { paint } : {}) } } : {}),
     webkit: {
       messageHandlers: handler
         ? { ondaro: { postMessage: (message: unknown) => (posted.push(JSON.parse(message as string)), reply(message)) } }
@@ -46,6 +48,14 @@ describe("installBridge", () => {
     expect(() => {
       (target as { ondaro?: unknown }).ondaro = {};
     }).toThrow();
+  });
+
+  it.each([
+    ["direct", true],
+    ["composited", false],
+    [undefined, false],
+  ])("the marker's paint %s makes paintsDirectly %s", (paint, direct) => {
+    expect(installBridge(fakeWindow({ paint }).target)!.paintsDirectly).toBe(direct);
   });
 
   const doc = { version: 1, tasks: [] };

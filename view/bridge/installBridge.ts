@@ -35,6 +35,7 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
 
   return {
     isDesktopShell: true,
+    paintsDirectly: target.__ondaroShell?.paint === "direct",
     loadData: () => invoke("load_data"),
     saveData: (document) => save(document) as Promise<null>,
     getDataPath: () => invoke("get_data_path"),

@@ -35,6 +35,11 @@ export interface UpdateCheckResult {
 export interface OndaroBridge {
   /** Marks that the view runs inside the desktop app. */
   readonly isDesktopShell: true;
+  /**
+   * The page is painted straight into the window, without a GPU: every
+   * animation frame is a repaint on the CPU, so endless animations step.
+   */
+  readonly paintsDirectly: boolean;
   loadData(): Promise<unknown>;
   saveData(document: unknown): Promise<null>;
   getDataPath(): Promise<string>;
@@ -61,6 +66,8 @@ export interface ShellMarker {
   platform: string;
   /** Name of the script message handler that carries the bridge. */
   handler: string;
+  /** "direct" when the page is painted straight into the window (no GPU). */
+  paint?: string;
 }
 
 export interface ScriptMessageHandler {

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 // Each reel render computes its shift exactly once, so counting calls counts renders.
@@ -14,7 +14,7 @@ import { reelShift, timerCells } from "./timerCells";
 afterEach(cleanup);
 
 function cells(): Element[] {
-  return Array.from(screen.getByRole("timer").children);
+  return Array.from(screen.getByRole("timer").querySelectorAll(":scope > .digit-reel, :scope > .timer-static-cell"));
 }
 
 function shiftOf(cell: Element): string {
@@ -104,5 +104,35 @@ describe("SmoothTimer", () => {
     spy.mockClear();
     rerender(<SmoothTimer value={to} />);
     expect(spy.mock.calls.map(([d]) => d).sort()).toEqual([...renders].sort());
+  });
+
+  it("gives every reel the measured width of one digit and measures again when that changes", () => {
+    let width = 0;
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(() => ({ width }) as DOMRect);
+    const observers: (() => void)[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(callback: () => void) {
+          observers.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    try {
+      const { unmount } = render(<SmoothTimer value="12:05" />);
+      const timer = screen.getByRole("timer");
+      // Nothing measured (not laid out yet): reels keep their own width.
+      expect(timer.style.getPropertyValue("--digit-width")).toBe("");
+      expect(timer.querySelector(".digit-reel-sizer")?.textContent).toBe("0");
+      width = 53.5;
+      act(() => observers.forEach((measure) => measure()));
+      expect(timer.style.getPropertyValue("--digit-width")).toBe("53.5px");
+      unmount();
+    } finally {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    }
   });
 });

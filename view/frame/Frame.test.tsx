@@ -22,9 +22,10 @@ vi.mock("../screens/archive/ArchiveScreen", () => ({ ArchiveScreen: shown("archi
 vi.mock("../screens/stats/StatsScreen", () => ({ StatsScreen: shown("stats") }));
 vi.mock("../screens/settings/SettingsScreen", () => ({ SettingsScreen: shown("settings") }));
 
-function hostBridge() {
+function hostBridge(paintsDirectly = false) {
   return {
     isDesktopShell: true as const,
+    paintsDirectly,
     startDragging: vi.fn(() => Promise.resolve(null)),
     minimizeWindow: vi.fn(() => Promise.resolve(null)),
     hideToTray: vi.fn(() => Promise.resolve(null)),
@@ -33,9 +34,11 @@ function hostBridge() {
   };
 }
 
-async function mount(options: { tasks?: Task[]; activeId?: string | null; inShell?: boolean; holdLoad?: boolean } = {}) {
+async function mount(
+  options: { tasks?: Task[]; activeId?: string | null; inShell?: boolean; holdLoad?: boolean; paintsDirectly?: boolean } = {},
+) {
   const harness = await makeHarness({ load: docWith(options.tasks ?? [], options.activeId ?? null), holdLoad: options.holdLoad });
-  const bridge = hostBridge();
+  const bridge = hostBridge(options.paintsDirectly);
   const frame: FrameStore = createFrameStore({
     taskStore: harness.store,
     bridge: options.inShell === false ? null : bridge,
@@ -79,6 +82,17 @@ describe("Frame", () => {
     act(() => frame.actions.checkForUpdate());
     await act(flushMicrotasks);
     expect(screen.getByTestId("update-dot").getAttribute("title")).toBe("Update available");
+  });
+
+  it.each([
+    [false, "animate-breathe", false],
+    [true, "", true],
+  ])("painted directly %s: the live dot's animation class is %j and it steps by timer %s", async (direct, animation, stepped) => {
+    await mount({ tasks: [fixtures.countdown({ id: "n" })], activeId: "n", paintsDirectly: direct });
+    const dot = document.querySelector(".title-live-dot") as HTMLElement;
+    expect(dot.classList.contains("animate-breathe")).toBe(animation !== "");
+    act(() => vi.advanceTimersByTime(1600));
+    expect(dot.style.opacity === "" ? null : Number(dot.style.opacity)).toBe(stepped ? 0.35 : null);
   });
 
   it("a paused task shows no breathing dot; the window buttons exist only inside the app", async () => {

@@ -197,6 +197,7 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
         updateAvailable={frame.updateState?.available === true}
         onMinimize={inShell ? act.minimizeWindow : undefined}
         onHideToTray={inShell ? act.hideToTray : undefined}
+        steppedBreathing={frameStore.paintsDirectly}
       />
       <main className="frame-content">
         <div className="frame-column">

@@ -1,7 +1,8 @@
 // The row at the top: four tabs on the left, the window buttons on the right.
 
-import { memo, type ReactNode } from "react";
+import { memo, useRef, type ReactNode } from "react";
 import { AppMark, Glyph } from "../theme";
+import { useSteppedBreathing } from "../theme/breathing";
 import type { Tab } from "./tabs";
 
 export interface TitleBarProps {
@@ -14,9 +15,17 @@ export interface TitleBarProps {
   /** Inside the desktop app only; without them no window buttons are drawn. */
   onMinimize?: () => void;
   onHideToTray?: () => void;
+  /** The live dot breathes in timed steps instead of a CSS animation. */
+  steppedBreathing?: boolean;
 }
 
 const BREATHING = new Set(["countdown", "active", "prompt"]);
+
+function LiveDot({ stepped }: { stepped: boolean }) {
+  const dot = useRef<HTMLSpanElement>(null);
+  useSteppedBreathing(dot, stepped);
+  return <span ref={dot} className={stepped ? "title-live-dot" : "title-live-dot animate-breathe"} aria-hidden="true" />;
+}
 
 export const TitleBar = memo(function TitleBar({
   activeTab,
@@ -27,6 +36,7 @@ export const TitleBar = memo(function TitleBar({
   updateAvailable,
   onMinimize,
   onHideToTray,
+  steppedBreathing = false,
 }: TitleBarProps) {
   const tabButton = (tab: Tab, className: string, children: ReactNode) => (
     <button
@@ -49,7 +59,7 @@ export const TitleBar = memo(function TitleBar({
           <>
             <AppMark size={18} />
             <span>Ondaro</span>
-            {status !== null && BREATHING.has(status) && <span className="title-live-dot animate-breathe" aria-hidden="true" />}
+            {status !== null && BREATHING.has(status) && <LiveDot stepped={steppedBreathing} />}
             {activeTab !== "ondaro" && liveBadge ? (
               <span className="title-live-badge tabular-nums" data-testid="live-badge">
                 {liveBadge}

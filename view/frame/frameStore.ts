@@ -117,6 +117,8 @@ export interface FrameStore {
   readonly actions: FrameActions;
   /** Whether the view runs inside the desktop app (window buttons, dragging). */
   readonly inDesktopShell: boolean;
+  /** Endless animations step a few times a second (see OndaroBridge). */
+  readonly paintsDirectly: boolean;
   /** Start-up requests, check-ins and tray texts; returns what stops them. */
   start(): () => void;
 }
@@ -472,6 +474,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     },
     actions,
     inDesktopShell: bridge?.isDesktopShell === true,
+    paintsDirectly: bridge?.paintsDirectly === true,
     start,
   };
 }

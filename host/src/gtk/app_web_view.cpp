@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -19,12 +20,17 @@ namespace {
 constexpr const char* kMessageHandler = "ondaro";
 
 // Tells the page it runs inside the app; the view installs window.ondaro on
-// seeing it. Only the app's own page gets it.
-constexpr const char* kShellMarkerScript =
-    "if (location.protocol === 'ondaro:' && location.host === 'app') {"
-    "  Object.defineProperty(window, '__ondaroShell', {"
-    "    value: Object.freeze({ platform: 'linux', handler: 'ondaro' }), enumerable: false });"
-    "}";
+// seeing it. Only the app's own page gets it. "paint" says whether the page is
+// composited or painted straight into the window, where every animation frame
+// costs a repaint on the CPU.
+std::string shell_marker_script(bool paints_directly) {
+  return std::string("if (location.protocol === 'ondaro:' && location.host === 'app') {"
+                     "  Object.defineProperty(window, '__ondaroShell', {"
+                     "    value: Object.freeze({ platform: 'linux', handler: 'ondaro', paint: '") +
+         (paints_directly ? "direct" : "composited") +
+         "' }), enumerable: false });"
+         "}";
+}
 
 void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text);
@@ -178,7 +184,8 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* marker = webkit_user_script_new(kShellMarkerScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  const std::string marker_script = shell_marker_script(!has_gpu_render_node());
+  WebKitUserScript* marker = webkit_user_script_new(marker_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, marker);
   webkit_user_script_unref(marker);

@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "gtk/app_icon.h"
+#include "gtk/caret_blink.h"
 #include "gtk/gtk_window_control.h"
 
 namespace ondaro::gtk {
@@ -50,6 +51,7 @@ GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show
 
   gtk_container_add(GTK_CONTAINER(window), content);
   gtk_widget_show(content);
+  rest_caret_when_idle(window, content);
   if (show) gtk_window_present(window);
   return window;
 }

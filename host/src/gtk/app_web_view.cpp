@@ -2,7 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
 #include "data/data_store.h"
+#include "gtk/paint_mode.h"
 #include "data/document_text.h"
 
 namespace ondaro::gtk {
@@ -46,13 +46,6 @@ void set_feature(WebKitSettings* settings, const char* identifier, bool enabled)
       webkit_settings_set_feature_enabled(settings, feature, enabled);
   }
   webkit_feature_list_unref(features);
-}
-
-bool has_gpu_render_node() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
-    if (entry.path().filename().string().starts_with("renderD")) return true;
-  return false;
 }
 
 WebKitSettings* make_settings() {

@@ -16,6 +16,7 @@
 #include "gtk/libnotify_notifier.h"
 #include "gtk/main_window.h"
 #include "gtk/paint_mode.h"
+#include "gtk/script_engine.h"
 #include "gtk/status_tray.h"
 #include "gtk/update_restart.h"
 #include "shortcut/quick_open_shortcut.h"
@@ -50,7 +51,8 @@ void on_activate(GApplication*, gpointer data) {
 }  // namespace
 
 int run_app(const StartOptions& options, char* program_name) {
-  skip_gl_probe_without_gpu();
+  skip_gl_without_gpu();
+  keep_script_engine_lean();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
   // Single instance: the first copy owns the application id on the session

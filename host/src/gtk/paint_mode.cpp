@@ -1,5 +1,7 @@
 #include "gtk/paint_mode.h"
 
+#include <EGL/egl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -13,9 +15,13 @@ bool has_gpu_render_node() {
   return false;
 }
 
-void skip_gl_probe_without_gpu() {
-  // Child processes (the web process) inherit it.
-  if (!has_gpu_render_node()) setenv("GDK_GL", "disable", /*overwrite=*/0);
+void skip_gl_without_gpu() {
+  if (has_gpu_render_node()) return;
+  setenv("GDK_GL", "disable", /*overwrite=*/0);
+  if (getenv("__EGL_VENDOR_LIBRARY_FILENAMES") != nullptr) return;  // the user chose the vendors
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null", 1);
+  eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);  // loads the (empty) vendor list now
+  unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
 }
 
 }  // namespace ondaro::gtk

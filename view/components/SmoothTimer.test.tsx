@@ -106,33 +106,31 @@ describe("SmoothTimer", () => {
     expect(spy.mock.calls.map(([d]) => d).sort()).toEqual([...renders].sort());
   });
 
-  it("gives every reel the measured width of one digit and measures again when that changes", () => {
+  it("gives every reel the measured width of one digit and measures again when the font changes", () => {
     let width = 0;
-    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(() => ({ width }) as DOMRect);
-    const observers: (() => void)[] = [];
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        constructor(callback: () => void) {
-          observers.push(callback);
-        }
-        observe() {}
-        disconnect() {}
+    const measured: string[] = [];
+    // jsdom lays out no text: the measured range reports the width set here.
+    Object.defineProperty(Range.prototype, "getBoundingClientRect", {
+      configurable: true,
+      value(this: Range) {
+        measured.push(this.startContainer.textContent ?? "");
+        return { width } as DOMRect;
       },
-    );
+    });
     try {
-      const { unmount } = render(<SmoothTimer value="12:05" />);
+      const { rerender } = render(<SmoothTimer value="12:05" className="work-clock" />);
       const timer = screen.getByRole("timer");
-      // Nothing measured (not laid out yet): reels keep their own width.
+      // Nothing measured (not laid out): reels keep their own width.
       expect(timer.style.getPropertyValue("--digit-width")).toBe("");
-      expect(timer.querySelector(".digit-reel-sizer")?.textContent).toBe("0");
+      expect(measured).toEqual(["0"]); // a digit's own text, not the timer's
       width = 53.5;
-      act(() => observers.forEach((measure) => measure()));
+      rerender(<SmoothTimer value="12:06" className="work-clock" />);
+      expect(measured).toHaveLength(1); // a tick does not measure
+      rerender(<SmoothTimer value="12:06" className="work-clock focus-clock" />);
       expect(timer.style.getPropertyValue("--digit-width")).toBe("53.5px");
-      unmount();
+      expect(timer.textContent).toBe("0123456789".repeat(2) + ":" + "0123456789".repeat(2)); // nothing added
     } finally {
-      vi.unstubAllGlobals();
-      vi.restoreAllMocks();
+      delete (Range.prototype as { getBoundingClientRect?: unknown }).getBoundingClientRect;
     }
   });
 });

@@ -12,42 +12,51 @@ export interface SmoothTimerProps {
 }
 
 /**
- * Width of one digit in the timer's own font, measured on a hidden "0" and
- * measured again whenever it changes size (a late font, a new font size).
- * Reels given a fixed width lay out on their own: a rolling column then
- * repaints its own 1 em window instead of the whole screen below it.
+ * Width of one digit in the timer's own font: the text of a reel's first cell,
+ * measured again when the font may have changed (another class or size, a
+ * font that finished loading). Reels given a fixed width lay out on their
+ * own: a rolling column then repaints its own 1 em window instead of the
+ * whole screen below it.
  */
-function useDigitWidth(): [RefObject<HTMLSpanElement | null>, number | null] {
-  const sizer = useRef<HTMLSpanElement>(null);
+function useDigitWidth(timer: RefObject<HTMLSpanElement | null>, fontKey: string): number | null {
   const [width, setWidth] = useState<number | null>(null);
   useLayoutEffect(() => {
-    const node = sizer.current;
+    const node = timer.current;
     if (!node) return;
     const measure = () => {
-      const measured = node.getBoundingClientRect().width;
+      const digit = node.querySelector(".digit-reel-cell")?.firstChild;
+      if (!digit) return;
+      const range = document.createRange();
+      range.selectNodeContents(digit);
+      // Not every DOM lays text out (tests); the reels then keep their own width.
+      const measured = typeof range.getBoundingClientRect === "function" ? range.getBoundingClientRect().width : 0;
       setWidth(measured > 0 ? measured : null);
     };
     measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(node);
-    return () => observer.disconnect();
-  }, []);
-  return [sizer, width];
+    const fonts = document.fonts;
+    fonts?.addEventListener?.("loadingdone", measure);
+    return () => fonts?.removeEventListener?.("loadingdone", measure);
+  }, [timer, fontKey]);
+  return width;
 }
 
 /** A time text whose digits roll like a mechanical counter. */
 export function SmoothTimer({ value, className, style }: SmoothTimerProps) {
-  const [sizer, digitWidth] = useDigitWidth();
+  const timer = useRef<HTMLSpanElement>(null);
+  const cells = timerCells(value);
+  const hasDigits = cells.some((cell) => cell.kind === "digit");
+  const fontKey = [hasDigits, className, style?.fontSize, style?.fontWeight, style?.fontFamily, style?.letterSpacing].join("|");
+  const digitWidth = useDigitWidth(timer, fontKey);
   const timerStyle = digitWidth === null ? style : ({ ...style, "--digit-width": `${digitWidth}px` } as CSSProperties);
   return (
     <span
+      ref={timer}
       role="timer"
       aria-label={value}
       className={className ? `smooth-timer tabular-nums ${className}` : "smooth-timer tabular-nums"}
       style={timerStyle}
     >
-      {timerCells(value).map((cell) =>
+      {cells.map((cell) =>
         cell.kind === "digit" ? (
           <DigitReel key={cell.key} digit={cell.digit} />
         ) : (
@@ -56,9 +65,6 @@ export function SmoothTimer({ value, className, style }: SmoothTimerProps) {
           </span>
         ),
       )}
-      <span ref={sizer} className="digit-reel-sizer" aria-hidden="true">
-        0
-      </span>
     </span>
   );
 }

@@ -54,7 +54,8 @@ class Repaints(unittest.TestCase):
         typed_at = time.monotonic()
         self.assertGreaterEqual(len(caret_blinks(self.drawn(3))), 2, "the caret blinks after a key")
 
-        time.sleep(max(0.0, typed_at + CARET_REST_SECONDS + 0.5 - time.monotonic()))
+        # The rest comes on a whole-second timer: give it a second more.
+        time.sleep(max(0.0, typed_at + CARET_REST_SECONDS + 1.5 - time.monotonic()))
         self.assertEqual(self.drawn(3), [], "nothing is drawn once the caret rests")
         self.assertEqual(field.get_attribute("value"), "a")
 

@@ -24,6 +24,8 @@ CARET_REST_SECONDS = 10
 
 class Repaints(unittest.TestCase):
     def setUp(self):
+        if app_fixtures.paints_through_a_gpu():
+            self.skipTest("this machine has a GPU: the app composites, and what reaches the window differs")
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
 

@@ -11,8 +11,8 @@
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
 #include "data/data_store.h"
-#include "gtk/paint_mode.h"
 #include "data/document_text.h"
+#include "gtk/paint_mode.h"
 
 namespace ondaro::gtk {
 namespace {

@@ -9,10 +9,14 @@
 namespace ondaro::gtk {
 
 bool has_gpu_render_node() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
-    if (entry.path().filename().string().starts_with("renderD")) return true;
-  return false;
+  // Asked several times while starting; the answer holds for the whole run.
+  static const bool found = [] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+      if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+  }();
+  return found;
 }
 
 void skip_gl_without_gpu() {

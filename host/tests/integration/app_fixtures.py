@@ -124,6 +124,12 @@ def wait_frame(session, timeout=20):
     poll(lambda: screen() not in (None, "loading"), timeout=timeout, what="the frame to load")
 
 
+def child_processes(pid):
+    """The process ids `pid` started itself."""
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        return [int(child) for child in f.read().split()]
+
+
 def spawn_app(test, desk, *args):
     """The app started on `desk` without WebDriver, ended when `test` ends;
     its output goes to app1.log, app2.log, … in the desktop's folder."""

@@ -104,10 +104,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
     # -- killed in the middle of saving --------------------------------------
     def app_pid(self):
         """The app, started by this session's WebKitWebDriver."""
-        driver_pid = self.session.process.pid
-        with open(f"/proc/{driver_pid}/task/{driver_pid}/children") as f:
-            children = [int(pid) for pid in f.read().split()]
-        for pid in children:
+        for pid in app_fixtures.child_processes(self.session.process.pid):
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 if f.read().split(b"\0")[0] == APP.encode():
                     return pid

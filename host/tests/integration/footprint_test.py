@@ -14,14 +14,15 @@ import app_fixtures  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
 
 
-def children(pid):
-    with open(f"/proc/{pid}/task/{pid}/children") as f:
-        return [int(p) for p in f.read().split()]
-
-
 def name_of(pid):
     with open(f"/proc/{pid}/comm") as f:
         return f.read().strip()
+
+
+def web_process(app):
+    """The web process the app started."""
+    return poll(lambda: [p for p in app_fixtures.child_processes(app.pid) if name_of(p) == "WebKitWebProces"],
+                timeout=20, what="the web process")[0]
 
 
 def mapped(pid, part):
@@ -45,11 +46,9 @@ class Footprint(unittest.TestCase):
     def test_without_a_gpu_only_the_web_process_loads_gl_and_the_page_runs(self):
         app_fixtures.write_document(self.desk, app_fixtures.document_of([app_fixtures.counting_down("Tea")], "task-1"))
         app = app_fixtures.spawn_app(self, self.desk)
-        app_fixtures.wait_main_window(self.desk)
-        web = poll(lambda: [p for p in children(app.pid) if name_of(p) == "WebKitWebProces"], timeout=20,
-                   what="the web process")[0]
-        # The page has drawn its countdown: something besides the dark window background.
         window = app_fixtures.wait_main_window(self.desk)
+        web = web_process(app)
+        # The page has drawn its countdown: something besides the dark window background.
         shot = os.path.join(self.desk.root, "window.png")
 
         def painted():
@@ -70,9 +69,7 @@ class Footprint(unittest.TestCase):
         self.desk.env.update({"GDK_GL": "always", "JSC_useDFGJIT": "1"})
         app = app_fixtures.spawn_app(self, self.desk)
         app_fixtures.wait_main_window(self.desk)
-        web = poll(lambda: [p for p in children(app.pid) if name_of(p) == "WebKitWebProces"], timeout=20,
-                   what="the web process")[0]
-        env = environment(web)
+        env = environment(web_process(app))
         self.assertEqual((env.get("GDK_GL"), env.get("JSC_useDFGJIT"), env.get("JSC_useFTLJIT")), ("always", "1", "0"))
 
 

@@ -1,9 +1,16 @@
 """How long one save of a large document holds up each side of the real
-program: the page's thread (the longest gap between turns of a message loop
-running in the page during the save) and the host's main loop (the longest round trip of a trivial
-command sent while the save is under way; the main loop answers it only
+program: the page's thread (the longest gap between turns of a probe that
+runs in the page every few milliseconds during the save) and the host's main
+loop (the longest round trip of a trivial command sent every few
+milliseconds while the save is under way; the main loop answers it only
 between its other work). Documents of 1,000 / 5,000 / 10,000 finished tasks,
 each with a typical history.
+
+The probes sleep between turns. A probe that ran back to back would keep
+the page's thread busy all the time, and on a machine with few cores the
+scheduler then takes turns away from it every few milliseconds while other
+threads run: the gaps would show the scheduler's time slices (10-15 ms even
+while the page waits for the host), not what the save holds up.
 
 The main thread's CPU time during the save (including the round trips) is
 shown too: on a busy machine the waits include time spent waiting for a core.
@@ -66,31 +73,41 @@ const done = arguments[arguments.length - 1];
   doc.tasks[0].title = 'changed ' + Math.random();
   await new Promise((resolve) => setTimeout(resolve, 50));
   // The page thread's longest block: the longest gap between turns of a
-  // message loop that runs while the save is under way.
+  // probe that sleeps a millisecond (four, as timers nest) between turns.
   let last = performance.now(), pageBlock = 0, watching = true;
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
+  const probe = () => {
     const now = performance.now();
     pageBlock = Math.max(pageBlock, now - last);
     last = now;
-    if (watching) channel.port2.postMessage(0);
+    if (watching) setTimeout(probe, 1);
   };
-  channel.port2.postMessage(0);
-  await new Promise((resolve) => setTimeout(resolve, 50));
+  setTimeout(probe, 1);
+  // The main loop's longest wait: round trips every 4 ms until `finished`.
+  const pings = async (finished) => {
+    let longest = 0;
+    while (!finished()) {
+      const sent = performance.now();
+      await window.ondaro.getDataPath();
+      longest = Math.max(longest, performance.now() - sent);
+      await new Promise((resolve) => setTimeout(resolve, 4));
+    }
+    return longest;
+  };
+  // The same probes for half a second without a save: what the machine
+  // itself holds up meanwhile.
+  const quietUntil = performance.now() + 500;
+  const quietPing = await pings(() => performance.now() >= quietUntil);
+  const quietBlock = pageBlock;
+  pageBlock = 0;
   const started = performance.now();
   const saving = window.ondaro.saveData(doc);
   let finished = false, failure = null;
   saving.then(() => { finished = true; }, (e) => { finished = true; failure = String(e); });
-  let longestPing = 0;
-  while (!finished) {
-    const sent = performance.now();
-    await window.ondaro.getDataPath();
-    longestPing = Math.max(longestPing, performance.now() - sent);
-  }
+  const longestPing = await pings(() => finished);
   const total = performance.now() - started;
   await new Promise((resolve) => setTimeout(resolve, 50));
   watching = false;
-  return { pageBlock, longestPing, total, failure };
+  return { pageBlock, longestPing, quietBlock, quietPing, total, failure };
 })().then(done, (e) => done({ failure: String(e) }));
 """
 
@@ -103,9 +120,9 @@ def main():
     options = parser.parse_args()
     app = os.path.abspath(options.app)
 
-    print("| tasks | file MB | page thread block (ms) | longest main-loop wait (ms) | host main thread CPU (ms) "
-          "| save answered after (ms) |")
-    print("|---|---|---|---|---|---|")
+    print("| tasks | file MB | page thread block (ms) | longest main-loop wait (ms) | the same without a save (ms) "
+          "| host main thread CPU (ms) | save answered after (ms) |")
+    print("|---|---|---|---|---|---|---|")
     for size in (int(s) for s in options.sizes.split(",")):
         desk = TestDesktop().start()
         try:
@@ -142,7 +159,8 @@ def main():
         finally:
             desk.stop()
         med = lambda key: statistics.median(r[key] for r in runs)  # noqa: E731
-        print(f"| {size:,} | {megabytes:.1f} | {med('pageBlock'):.0f} | {med('longestPing'):.0f} | {med('hostCpu'):.0f} | "
+        print(f"| {size:,} | {megabytes:.1f} | {med('pageBlock'):.0f} | {med('longestPing'):.0f} | "
+              f"{med('quietBlock'):.0f} / {med('quietPing'):.0f} | {med('hostCpu'):.0f} | "
               f"{med('total'):.0f} |",
               flush=True)
 

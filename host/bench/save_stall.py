@@ -93,21 +93,22 @@ const done = arguments[arguments.length - 1];
     }
     return longest;
   };
-  // The same probes for half a second without a save: what the machine
-  // itself holds up meanwhile.
-  const quietUntil = performance.now() + 500;
-  const quietPing = await pings(() => performance.now() >= quietUntil);
-  const quietBlock = pageBlock;
-  pageBlock = 0;
   const started = performance.now();
   const saving = window.ondaro.saveData(doc);
   let finished = false, failure = null;
   saving.then(() => { finished = true; }, (e) => { finished = true; failure = String(e); });
   const longestPing = await pings(() => finished);
   const total = performance.now() - started;
+  const saveBlock = pageBlock;
+  // The same probes for as long again without a save: what the machine
+  // itself holds up over that time.
   await new Promise((resolve) => setTimeout(resolve, 50));
+  pageBlock = 0;
+  const quietUntil = performance.now() + total;
+  const quietPing = await pings(() => performance.now() >= quietUntil);
+  const quietBlock = pageBlock;
   watching = false;
-  return { pageBlock, longestPing, quietBlock, quietPing, total, failure };
+  return { pageBlock: saveBlock, longestPing, quietBlock, quietPing, total, failure };
 })().then(done, (e) => done({ failure: String(e) }));
 """
 
@@ -120,8 +121,8 @@ def main():
     options = parser.parse_args()
     app = os.path.abspath(options.app)
 
-    print("| tasks | file MB | page thread block (ms) | longest main-loop wait (ms) | the same without a save (ms) "
-          "| host main thread CPU (ms) | save answered after (ms) |")
+    print("| tasks | file MB | page thread block (ms) | longest main-loop wait (ms) | the same as long again without a save (ms) "
+          "| host main thread CPU, both windows (ms) | save answered after (ms) |")
     print("|---|---|---|---|---|---|---|")
     for size in (int(s) for s in options.sizes.split(",")):
         desk = TestDesktop().start()

@@ -31,6 +31,16 @@ TEST(BridgeMessage, ReadsAWindowOperation) {
   EXPECT_EQ(std::get<WindowOperation>(std::get<BridgeMessage>(parsed)).name, "startDragging");
 }
 
+TEST(BridgeMessage, ReadsASavePart) {
+  auto parsed = parse_bridge_message(R"({"savePart":{"save":3,"index":1,"count":4},"text":"\"tasks\":["})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  const auto& part = std::get<SavePart>(std::get<BridgeMessage>(parsed));
+  EXPECT_EQ(part.save, 3u);
+  EXPECT_EQ(part.index, 1u);
+  EXPECT_EQ(part.count, 4u);
+  EXPECT_EQ(part.text, R"("tasks":[)");
+}
+
 struct Rejected {
   std::string text;
   std::string error;
@@ -54,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"{\"args\":{}}", "bridge message names no command"},
                       Rejected{"{\"command\":7}", "bridge message names no command"},
                       Rejected{"{\"windowOperation\":true}", "bridge message has a window operation that is not text"},
+                      Rejected{R"({"savePart":{"save":1,"index":0,"count":1}})",
+                               "bridge message has a save part without its number, place, count or text"},
+                      Rejected{R"({"savePart":{"save":1,"index":-1,"count":1},"text":""})",
+                               "bridge message has a save part without its number, place, count or text"},
+                      Rejected{R"({"savePart":[1,0,1],"text":""})",
+                               "bridge message has a save part without its number, place, count or text"},
                       Rejected{"{\"command\":\"save_data\",\"args\":{\"data\":" + nested(kMaxNestingDepth) + "}}",
                                "bridge message is nested too deeply"}));
 

@@ -5,7 +5,6 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ondaro::bridge {
@@ -170,32 +169,6 @@ TEST(SaveQueue, AThrowingPreparationIsRefusedNotLost) {
   queue->wait_idle();
   EXPECT_EQ(recorder.answer_of(1), std::optional<std::string>("parse error"));
   EXPECT_TRUE(recorder.written.empty());
-}
-
-TEST(SaveQueue, TheThreadSetUpRunsOnTheWriterThreadBeforeAnyRequest) {
-  Recorder recorder;
-  std::mutex mutex;
-  std::vector<std::string> order;
-  std::thread::id setup_thread, prepare_thread;
-  SaveQueue queue(
-      no_problem_unless_marked, [&recorder](json document) { return recorder.write(std::move(document)); },
-      [&] {
-        std::lock_guard lock(mutex);
-        setup_thread = std::this_thread::get_id();
-        order.push_back("setup");
-      });
-  queue.submit({[&]() -> SaveQueue::Prepared {
-                  std::lock_guard lock(mutex);
-                  prepare_thread = std::this_thread::get_id();
-                  order.push_back("prepare");
-                  return doc(1);
-                },
-                [](Outcome) {}});
-  queue.wait_idle();
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(order, (std::vector<std::string>{"setup", "prepare"}));
-  EXPECT_EQ(setup_thread, prepare_thread);
-  EXPECT_NE(setup_thread, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -1,22 +1,13 @@
 import { installBridge } from "./installBridge";
-import { SLICED_FROM_TASKS } from "./saveText";
 import type { BridgeHostWindow, OndaroBridge } from "./types";
 
 type Listener = () => void;
 
 function fakeWindow(
-  options: {
-    marker?: boolean;
-    handler?: boolean;
-    paint?: string;
-    reply?: (message: unknown) => Promise<unknown>;
-    fetchReply?: () => Promise<{ ok: boolean; status: number; text: () => Promise<string> }>;
-  } = {},
+  options: { marker?: boolean; handler?: boolean; paint?: string; reply?: (message: unknown) => Promise<unknown> } = {},
 ) {
   const { marker = true, handler = true, paint, reply = async () => "null" } = options;
-  const { fetchReply = async () => ({ ok: true, status: 200, text: async () => "null" }) } = options;
   const posted: unknown[] = [];
-  const fetched: { address: string; method: string; body: string }[] = [];
   const listeners = new Set<Listener>();
   const document = {
     visibilityState: "visible" as DocumentVisibilityState,
@@ -31,16 +22,12 @@ function fakeWindow(
         ? { ondaro: { postMessage: (message: unknown) => (posted.push(JSON.parse(message as string)), reply(message)) } }
         : {},
     },
-    fetch: (address: string, init: { method: string; body: Uint8Array }) => {
-      fetched.push({ address, method: init.method, body: new TextDecoder().decode(init.body) });
-      return fetchReply();
-    },
   } as unknown as BridgeHostWindow;
   const setVisibility = (state: DocumentVisibilityState) => {
     document.visibilityState = state;
     listeners.forEach((l) => l());
   };
-  return { target, posted, fetched, setVisibility, listenerCount: () => listeners.size };
+  return { target, posted, setVisibility, listenerCount: () => listeners.size };
 }
 
 describe("installBridge", () => {
@@ -124,27 +111,6 @@ describe("installBridge", () => {
     const failure = await installBridge(target)!.saveData(document).catch((reason: unknown) => reason);
     expect(typeof failure).toBe("string");
     expect(failure).not.toBe("");
-  });
-
-  it("posts a large document's text to the app's save address, labelled with its save and place", async () => {
-    const { target, posted, fetched } = fakeWindow();
-    const document = { version: 1, tasks: Array.from({ length: SLICED_FROM_TASKS + 1 }, (_, i) => ({ id: `t${i}`, title: "é —" })) };
-    await expect(installBridge(target)!.saveData(document)).resolves.toBeNull();
-    expect(posted).toEqual([]);
-    expect(fetched.map(({ address, method }) => ({ address, method }))).toEqual([
-      { address: "ondaro://app/save?save=1&index=0&last=1", method: "POST" },
-    ]);
-    expect(JSON.parse(fetched[0].body)).toEqual(document);
-  });
-
-  it.each([
-    ["the host refuses the part", async () => ({ ok: false, status: 500, text: async () => "bridge message is not valid JSON" }), "bridge message is not valid JSON"],
-    ["the host refuses without a text", async () => ({ ok: false, status: 404, text: async () => "" }), "the save was refused (404)"],
-    ["the request fails", () => Promise.reject(new TypeError("Load failed")), "Load failed"],
-  ])("rejects a large save with a text when %s", async (_, fetchReply, text) => {
-    const { target } = fakeWindow({ fetchReply });
-    const document = { tasks: Array.from({ length: SLICED_FROM_TASKS + 1 }, (_, i) => ({ id: `t${i}` })) };
-    await expect(installBridge(target)!.saveData(document)).rejects.toBe(text);
   });
 
   it("runs resume callbacks only when the view becomes visible, until removed", () => {

@@ -1,11 +1,8 @@
 // Creates window.ondaro when the page runs inside the desktop app. Calls
 // travel as JSON text through the host's script message handler; the host
 // answers with JSON text or rejects with its failure text.
-import { createSaver, type PartLabel } from "./saveText";
+import { createSaver } from "./saveText";
 import type { BridgeHostWindow, OndaroBridge, ScriptMessageHandler } from "./types";
-
-// Where the parts of a large document's text are posted.
-const SAVE_ADDRESS = "ondaro://app/save";
 
 function failureText(reason: unknown): string {
   if (typeof reason === "string") return reason;
@@ -30,18 +27,7 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
   const send = (message: object) => sendText(() => JSON.stringify(message));
   const invoke = <T>(command: string, args: Record<string, unknown> = {}) => send({ command, args }) as Promise<T>;
   // Saves of a large document are written in slices (see saveText).
-  const sendPart = async (body: Uint8Array, { save, index, last }: PartLabel): Promise<unknown> => {
-    try {
-      const address = `${SAVE_ADDRESS}?save=${save}&index=${index}${last ? "&last=1" : ""}`;
-      const response = await target.fetch(address, { method: "POST", body });
-      const reply = await response.text();
-      if (!response.ok) throw reply || `the save was refused (${response.status})`;
-      return JSON.parse(reply);
-    } catch (reason) {
-      throw failureText(reason);
-    }
-  };
-  const saver = createSaver(sendText, sendPart);
+  const saver = createSaver(sendText);
   const save = (document: unknown) =>
     saver(document).catch((reason: unknown) => {
       throw failureText(reason);

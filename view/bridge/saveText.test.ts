@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createSaver, PART_CHARS, SLICED_FROM_TASKS, type PartLabel } from "./saveText";
+import { createSaver, PART_CHARS, SLICED_FROM_TASKS } from "./saveText";
 
 function tasks(count: number, mark = "") {
   return Array.from({ length: count }, (_, i) => ({ id: `t${i}`, title: `Task ${i}${mark}`, events: [{ type: "created" }] }));
@@ -12,12 +12,8 @@ function steppingClock(step: number) {
   return () => (t += step);
 }
 
-type Sent = { whole: string } | { part: string; label: PartLabel };
-
-// Records what the saver sends, whole messages and parts in one list in the
-// order they went; `answer` gives each its reply.
-function recordingSend(answer: (sent: Sent) => Promise<unknown> = async () => null) {
-  const sent: Sent[] = [];
+function recordingSend(answer: (text: string) => Promise<unknown> = async () => null) {
+  const sent: string[] = [];
   const send = vi.fn((text: () => string) => {
     let written: string;
     try {
@@ -25,30 +21,27 @@ function recordingSend(answer: (sent: Sent) => Promise<unknown> = async () => nu
     } catch (error) {
       return Promise.reject(error);
     }
-    sent.push({ whole: written });
-    return answer(sent[sent.length - 1]);
+    sent.push(written);
+    return answer(written);
   });
-  const sendPart = vi.fn((body: Uint8Array, label: PartLabel) => {
-    sent.push({ part: new TextDecoder().decode(body), label });
-    return answer(sent[sent.length - 1]);
-  });
-  const parts = () => sent.filter((s): s is Extract<Sent, { part: string }> => "part" in s);
-  return { sent, send, sendPart, parts };
+  return { sent, send };
 }
 
-// The documents the host would save from what was sent, putting parts
+type Part = { savePart: { save: number; index: number; count: number }; text: string };
+
+// The documents the host would save from these messages, putting parts
 // together as it does (in order, one save at a time).
-function savedDocuments(sent: Sent[]): unknown[] {
+function savedDocuments(sent: string[]): unknown[] {
   const saved: unknown[] = [];
   let text = "";
-  for (const message of sent) {
-    if ("whole" in message) {
-      saved.push((JSON.parse(message.whole) as { args: { data: unknown } }).args.data);
+  for (const message of sent.map((m) => JSON.parse(m) as Part | { command: string; args: { data: unknown } })) {
+    if ("command" in message) {
+      saved.push(message.args.data);
       continue;
     }
-    if (message.label.index === 0) text = "";
-    text += message.part;
-    if (message.label.last) saved.push(JSON.parse(text));
+    if (message.savePart.index === 0) text = "";
+    text += message.text;
+    if (message.savePart.index === message.savePart.count - 1) saved.push(JSON.parse(text));
   }
   return saved;
 }
@@ -60,65 +53,67 @@ describe("createSaver", () => {
     ["a large document with tasks only", { tasks: tasks(SLICED_FROM_TASKS + 1) }],
     ["a large document with holes and texts", { version: 1, tasks: [...tasks(SLICED_FROM_TASKS + 1), undefined, "x \ud800 y"] }],
   ])("sends %s as JSON.stringify would write it", async (_, document) => {
-    const { sent, send, sendPart } = recordingSend();
-    await createSaver(send, sendPart, steppingClock(0.02))(document);
+    const { sent, send } = recordingSend();
+    await createSaver(send, steppingClock(0.02))(document);
     expect(savedDocuments(sent)).toEqual([JSON.parse(JSON.stringify(document))]);
   });
 
-  it("sends a large document as UTF-8 in labelled parts of a bounded size, one after the other's answer", async () => {
-    // A slice holds three tasks (the clock moves 1 ms a reading), about
-    // three quarters of a part.
+  it("sends a large document in numbered parts of a bounded size, one after the other's answer", async () => {
     const long = "x".repeat(PART_CHARS / 4);
-    const document = { version: 1, tasks: tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: `${long} — ✓` })) };
+    const document = { version: 1, tasks: tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: long })) };
     let answering = 0;
-    const { sent, send, sendPart, parts } = recordingSend(async () => {
+    const { sent, send } = recordingSend(async () => {
       answering += 1;
       expect(answering).toBe(1); // no part is sent before the one before is answered
       await new Promise((resolve) => setTimeout(resolve, 1));
       answering -= 1;
       return null;
     });
-    await createSaver(send, sendPart, steppingClock(1))(document);
-    expect(send).not.toHaveBeenCalled();
-    expect(parts().length).toBeGreaterThan(50);
-    parts().forEach(({ part, label }, index) => {
-      expect(label).toEqual({ save: parts()[0].label.save, index, last: index === parts().length - 1 });
-      expect(part.length).toBeLessThan(2 * PART_CHARS);
+    await createSaver(send, steppingClock(0.02))(document);
+    const parts = sent.map((m) => JSON.parse(m) as Part);
+    expect(parts.length).toBeGreaterThan(100);
+    parts.forEach((part, index) => {
+      expect(part.savePart).toEqual({ save: parts[0].savePart.save, index, count: parts.length });
+      expect(part.text.length).toBeLessThan(PART_CHARS + long.length + 200);
     });
     expect(savedDocuments(sent)).toEqual([document]);
   });
 
   it("answers a parted save with the last part's answer and stops at a refused part", async () => {
-    const { sendPart, parts, send } = recordingSend(async (sent) => ("part" in sent && sent.label.last ? "saved" : null));
-    const document = { tasks: tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: "y".repeat(PART_CHARS / 8) })) };
-    await expect(createSaver(send, sendPart, steppingClock(1))(document)).resolves.toBe("saved");
-    expect(parts().length).toBeGreaterThan(2);
-
-    const refusing = recordingSend(async (sent) => {
-      if ("part" in sent && sent.label.index === 1) throw new Error("save part 1 of save 1 arrived out of order");
+    const { sent, send } = recordingSend(async (text) => {
+      const { savePart } = JSON.parse(text) as Part;
+      if (savePart.index === savePart.count - 1) return "saved";
       return null;
     });
-    await expect(createSaver(refusing.send, refusing.sendPart, steppingClock(1))(document)).rejects.toThrow("out of order");
-    expect(refusing.parts()).toHaveLength(2);
+    const document = { tasks: tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: "y".repeat(1000) })) };
+    await expect(createSaver(send, steppingClock(0.02))(document)).resolves.toBe("saved");
+    expect(sent.length).toBeGreaterThan(2);
+
+    const refusing = recordingSend(async (text) => {
+      if ((JSON.parse(text) as Part).savePart.index === 1) throw new Error("save part 1 of save 1 arrived out of order");
+      return null;
+    });
+    await expect(createSaver(refusing.send, steppingClock(0.02))(document)).rejects.toThrow("out of order");
+    expect(refusing.sent).toHaveLength(2);
   });
 
   it("sends a small document at once and a large one only after giving the page its thread back", async () => {
-    const { send, sendPart } = recordingSend();
-    const save = createSaver(send, sendPart, steppingClock(0.02));
+    const { send } = recordingSend();
+    const save = createSaver(send, steppingClock(0.02));
     void save({ tasks: tasks(2) });
     expect(send).toHaveBeenCalledTimes(1);
     const large = save({ tasks: tasks(SLICED_FROM_TASKS + 1) });
-    expect(sendPart).not.toHaveBeenCalled();
+    expect(send).toHaveBeenCalledTimes(1);
     await large;
-    expect(sendPart).toHaveBeenCalledTimes(1);
+    expect(send).toHaveBeenCalledTimes(2);
   });
 
   it.each([
     ["succeeds", async (): Promise<unknown> => "null", "resolves"],
     ["fails", async (): Promise<unknown> => Promise.reject(new Error("disk full")), "rejects"],
   ] as const)("drops a large save that a newer one overtakes, which settles as the newer one (%s)", async (_, answer, settles) => {
-    const { sent, send, sendPart } = recordingSend(answer);
-    const save = createSaver(send, sendPart, steppingClock(0.02));
+    const { sent, send } = recordingSend(answer);
+    const save = createSaver(send, steppingClock(0.02));
     const older = save({ version: 1, tasks: tasks(SLICED_FROM_TASKS + 1, " old") });
     const newer = save({ version: 1, tasks: tasks(SLICED_FROM_TASKS + 1, " new") });
     const outcomes = await Promise.allSettled([older, newer]);
@@ -128,8 +123,8 @@ describe("createSaver", () => {
   });
 
   it("keeps the order of a small save sent while a large one is being written", async () => {
-    const { sent, send, sendPart } = recordingSend();
-    const save = createSaver(send, sendPart, steppingClock(0.02));
+    const { sent, send } = recordingSend();
+    const save = createSaver(send, steppingClock(0.02));
     const large = save({ tasks: tasks(SLICED_FROM_TASKS + 1) });
     await save({ tasks: tasks(1, " newest") });
     await large;
@@ -140,11 +135,9 @@ describe("createSaver", () => {
   it.each([
     ["small", { tasks: [{ n: 1n }] }],
     ["large", { tasks: [...tasks(SLICED_FROM_TASKS + 1), { n: 1n }] }],
-    ["large, after its first parts", { tasks: [...tasks(SLICED_FROM_TASKS + 1).map((t) => ({ ...t, note: "z".repeat(PART_CHARS / 8) })), { n: 1n }] }],
-  ])("rejects a %s document that cannot be written as JSON and never sends a last part", async (_, document) => {
-    const { sent, send, sendPart } = recordingSend();
-    await expect(createSaver(send, sendPart, steppingClock(1))(document)).rejects.toBeInstanceOf(TypeError);
-    expect(sent.some((s) => "whole" in s || s.label.last)).toBe(false);
-    expect(savedDocuments(sent)).toEqual([]);
+  ])("rejects a %s document that cannot be written as JSON, sending nothing", async (_, document) => {
+    const { sent, send } = recordingSend();
+    await expect(createSaver(send, steppingClock(0.02))(document)).rejects.toBeInstanceOf(TypeError);
+    expect(sent).toHaveLength(0);
   });
 });

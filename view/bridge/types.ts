@@ -80,8 +80,6 @@ export interface BridgeHostWindow {
   __ondaroShell?: ShellMarker;
   webkit?: { messageHandlers?: Record<string, ScriptMessageHandler | undefined> };
   document: Pick<Document, "visibilityState" | "addEventListener" | "removeEventListener">;
-  /** Posts the parts of a large save to the app's own address. */
-  fetch: (input: string, init: { method: string; body: Uint8Array }) => Promise<Pick<Response, "ok" | "status" | "text">>;
 }
 
 declare global {

@@ -25,6 +25,20 @@ std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view t
     return BridgeMessage{WindowOperation{op->get<std::string>()}};
   }
 
+  if (auto part = envelope.find("savePart"); part != envelope.end()) {
+    auto number = [&](const char* key) -> std::optional<std::uint64_t> {
+      auto found = part->is_object() ? part->find(key) : part->end();
+      if (found == part->end() || !found->is_number_unsigned()) return std::nullopt;
+      return found->get<std::uint64_t>();
+    };
+    auto text = envelope.find("text");
+    const auto save = number("save"), index = number("index"), count = number("count");
+    if (!save || !index || !count || text == envelope.end() || !text->is_string())
+      return std::string("bridge message has a save part without its number, place, count or text");
+    return BridgeMessage{SavePart{*save, static_cast<std::size_t>(*index), static_cast<std::size_t>(*count),
+                                  text->get<std::string>()}};
+  }
+
   auto command = envelope.find("command");
   if (command == envelope.end() || !command->is_string()) return std::string("bridge message names no command");
   CommandCall call{command->get<std::string>(), nlohmann::json::object()};

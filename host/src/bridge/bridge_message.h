@@ -3,6 +3,7 @@
 // size and nesting so that neither the parser nor the document writer (which
 // recurses) can be driven out of memory or stack.
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -28,7 +29,17 @@ struct WindowOperation {
   std::string name;
 };
 
-using BridgeMessage = std::variant<CommandCall, WindowOperation>;
+// {"savePart": {"save": 3, "index": 0, "count": 12}, "text": "..."}: one
+// slice of the text of a large document being saved, sent in slices so that
+// no single message holds up either side (see save_parts.h).
+struct SavePart {
+  std::uint64_t save = 0;
+  std::size_t index = 0;
+  std::size_t count = 0;
+  std::string text;
+};
+
+using BridgeMessage = std::variant<CommandCall, WindowOperation, SavePart>;
 
 // JSON text from the page read with the bounds above, or a failure text.
 std::variant<nlohmann::json, std::string> read_bridge_json(std::string_view text);

@@ -1,33 +1,18 @@
 #pragma once
-// Puts together the text of a large document that the page sends in parts
-// (each the body of a request to ondaro://app/save?save=3&index=0, the final
-// one with &last=1), so that no single message of many megabytes holds up the
-// page or the main loop. The slices of one save arrive in order; a save
+// Puts together the text of a large document that the page sends in slices
+// (SavePart messages), so that no single message of many megabytes holds up
+// the page or the main loop. The slices of one save arrive in order; a save
 // that starts anew (slice 0) or a whole save sent meanwhile replaces an
 // unfinished one, as the newest change wins. Nothing here parses the text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "bridge/bridge_message.h"
 
 namespace ondaro::bridge {
-
-// One part of the text of a large document being saved.
-struct SavePart {
-  std::uint64_t save = 0;
-  std::size_t index = 0;
-  bool last = false;
-  std::string text;
-};
-
-// The part's place from its address's query ("save=3&index=0", the final part
-// with "&last=1"; in any order, each once, plain decimal numbers), text left
-// empty; none when the query is anything else.
-std::optional<SavePart> read_save_part_label(std::string_view query);
 
 class SaveParts {
  public:
@@ -50,6 +35,7 @@ class SaveParts {
  private:
   struct Assembly {
     std::uint64_t save;
+    std::size_t count;
     std::size_t next;
     std::string text;
   };

@@ -6,11 +6,8 @@
 namespace ondaro::bridge {
 
 SaveQueue::SaveQueue(std::function<Outcome(const nlohmann::json&)> problem,
-                     std::function<Outcome(nlohmann::json)> write, std::function<void()> thread_setup)
-    : problem_(std::move(problem)),
-      write_(std::move(write)),
-      thread_setup_(std::move(thread_setup)),
-      thread_([this] { run(); }) {}
+                     std::function<Outcome(nlohmann::json)> write)
+    : problem_(std::move(problem)), write_(std::move(write)), thread_([this] { run(); }) {}
 
 SaveQueue::~SaveQueue() {
   {
@@ -35,7 +32,6 @@ void SaveQueue::wait_idle() {
 }
 
 void SaveQueue::run() {
-  if (thread_setup_) thread_setup_();
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

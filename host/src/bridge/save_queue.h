@@ -33,10 +33,8 @@ class SaveQueue {
     std::function<void(Outcome)> done;   // runs on the writer thread
   };
 
-  // `problem` says why a document cannot be saved; `write` writes one;
-  // `thread_setup` runs first on the writer thread.
-  SaveQueue(std::function<Outcome(const nlohmann::json&)> problem, std::function<Outcome(nlohmann::json)> write,
-            std::function<void()> thread_setup = {});
+  // `problem` says why a document cannot be saved; `write` writes one.
+  SaveQueue(std::function<Outcome(const nlohmann::json&)> problem, std::function<Outcome(nlohmann::json)> write);
   SaveQueue(const SaveQueue&) = delete;
   SaveQueue& operator=(const SaveQueue&) = delete;
   // Writes what is still queued, then stops: the last change reaches the disk.
@@ -53,7 +51,6 @@ class SaveQueue {
 
   std::function<Outcome(const nlohmann::json&)> problem_;
   std::function<Outcome(nlohmann::json)> write_;
-  std::function<void()> thread_setup_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<Request> queue_;

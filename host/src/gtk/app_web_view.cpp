@@ -8,13 +8,11 @@
 #include <system_error>
 
 #include "app/page_origin.h"
-#include "bridge/background_priority.h"
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
 #include "data/data_store.h"
 #include "data/document_text.h"
 #include "gtk/paint_mode.h"
-#include "gtk/request_body.h"
 
 namespace ondaro::gtk {
 namespace {
@@ -163,8 +161,7 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
             auto outcome = bridge_.dispatch("save_data", args);
             if (outcome.ok) return std::nullopt;
             return outcome.error;
-          },
-          [] { bridge::lower_this_threads_priority(); }) {
+          }) {
   context_ = new_persistent_context();
   // A single page from memory: nothing is worth caching for later visits.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -203,11 +200,9 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
 
 void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }
 
-void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
+void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri || !is_own_page_uri(uri)) return finish_with_error(request, "unknown origin");
-  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0)
-    return static_cast<AppWebView*>(self)->receive_save_part(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   const auto* asset = find_embedded_asset(embedded_assets(), path ? path : "/");
   if (!asset) return finish_with_error(request, "no such file");
@@ -275,6 +270,18 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
     return;
   }
 
+  if (auto* part = std::get_if<bridge::SavePart>(&message)) {
+    auto result = save_parts_.accept(std::move(*part));
+    if (auto* refused = std::get_if<bridge::SaveParts::Refused>(&result)) {
+      webkit_script_message_reply_return_error_message(reply, refused->error.c_str());
+    } else if (auto* complete = std::get_if<bridge::SaveParts::Complete>(&result)) {
+      queue_document_text(std::move(complete->text), reply, context);
+    } else {
+      send_outcome(reply, context, bridge::CommandOutcome::success("null"));
+    }
+    return;
+  }
+
   auto& call = std::get<bridge::CommandCall>(message);
   if (call.command == "save_data") {
     save_parts_.drop();  // this save is newer than one still arriving in slices
@@ -331,6 +338,18 @@ void AppWebView::queue_save(nlohmann::json document, WebKitScriptMessageReply* r
                  [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
 }
 
+void AppWebView::queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new_pending(reply, context);
+  auto shared = std::make_shared<std::string>(std::move(text));
+  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared {
+                   auto read = bridge::read_bridge_json(*shared);
+                   std::string().swap(*shared);  // the text is not needed once read
+                   if (auto* error = std::get_if<std::string>(&read)) return bridge::SaveQueue::Refused{*error};
+                   return std::move(std::get<nlohmann::json>(read));
+                 },
+                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+}
+
 void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context) {
   auto* pending = new_pending(reply, context);
   // GBytes is safe to hand to another thread; released once read.
@@ -352,79 +371,6 @@ void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* re
          return bridge::SaveQueue::NotASave{};
        },
        [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
-}
-
-namespace {
-
-// The answer to a save sent as a request body, given on the main loop: the
-// body "null" once written, else status 500 with the failure text.
-struct PendingRequest {
-  WebKitURISchemeRequest* request;
-  bridge::SaveQueue::Outcome outcome;
-};
-
-gboolean finish_save_request(gpointer data) {
-  std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
-  const std::string body = pending->outcome ? *pending->outcome : "null";
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-  webkit_uri_scheme_response_set_content_type(response, pending->outcome ? "text/plain" : "application/json");
-  if (pending->outcome) webkit_uri_scheme_response_set_status(response, 500, "Not saved");
-  webkit_uri_scheme_request_finish_with_response(pending->request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-  g_object_unref(pending->request);
-  return G_SOURCE_REMOVE;
-}
-
-}  // namespace
-
-void AppWebView::receive_save_part(WebKitURISchemeRequest* request) {
-  // Only the app's own page, showing in this view, saves.
-  const char* page = webkit_web_view_get_uri(view_);
-  if (webkit_uri_scheme_request_get_web_view(request) != view_ || !page || !is_own_page_uri(page) ||
-      g_strcmp0(webkit_uri_scheme_request_get_path(request), "/save") != 0)
-    return finish_with_error(request, "nothing to post to");
-  auto* pending = new PendingRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
-  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-  const auto query = uri.find('?');
-  auto part = bridge::read_save_part_label(query == std::string_view::npos ? "" : uri.substr(query + 1));
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!part || !body) {
-    if (body) g_object_unref(body);
-    pending->outcome = "save part without its save and place, or without its text";
-    finish_save_request(pending);
-    return;
-  }
-  // A part is a megabyte or so, already in memory: read at once.
-  auto text = read_request_body(body, bridge::kMaxMessageBytes, "bridge message is too large");
-  g_object_unref(body);
-  if (text.index() == 1) {
-    save_parts_.drop();
-    pending->outcome = std::get<1>(text);
-    finish_save_request(pending);
-    return;
-  }
-  part->text = std::move(std::get<0>(text));
-  auto result = save_parts_.accept(std::move(*part));
-  if (auto* complete = std::get_if<bridge::SaveParts::Complete>(&result)) {
-    auto shared = std::make_shared<std::string>(std::move(complete->text));
-    saves_.submit({[shared]() -> bridge::SaveQueue::Prepared {
-                     auto read = bridge::read_bridge_json(*shared);
-                     std::string().swap(*shared);  // the text is not needed once read
-                     if (auto* error = std::get_if<std::string>(&read)) return bridge::SaveQueue::Refused{*error};
-                     return std::move(std::get<nlohmann::json>(read));
-                   },
-                   [pending](bridge::SaveQueue::Outcome outcome) {
-                     pending->outcome = std::move(outcome);
-                     g_idle_add(finish_save_request, pending);
-                   }});
-    return;
-  }
-  if (auto* refused = std::get_if<bridge::SaveParts::Refused>(&result)) pending->outcome = refused->error;
-  finish_save_request(pending);
 }
 
 gboolean AppWebView::respond_later(gpointer data) {

@@ -37,11 +37,10 @@ class AppWebView {
   void answer(JSCValue* value, WebKitScriptMessageReply* reply);
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context);
+  // A document's text put together from its slices: read on the writer thread.
+  void queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context);
   static gboolean respond_later(gpointer data);
-  // One part of a large document's text, the body of a request from the
-  // page; the last part queues the document's save and is answered with it.
-  void receive_save_part(WebKitURISchemeRequest* request);
 
   bridge::CommandBridge& bridge_;
   WindowOperation window_operation_;

@@ -27,33 +27,6 @@ Promise.all(texts.map((text, i) => handler.postMessage(text).then(
   .then(() => done(answers), (e) => done(String(e)));
 """
 
-# Sends steps one after another from the page, each once the one before is
-# answered: {"part": query, "text": ...} posts a part of a large save to the
-# app's save address, {"message": text} posts a bridge message.
-SEND_STEPS = """
-const [steps, done] = [arguments[0], arguments[arguments.length - 1]];
-const handler = window.webkit.messageHandlers[window.__ondaroShell.handler];
-(async () => {
-  const answers = [];
-  for (const [i, step] of steps.entries()) {
-    if ("message" in step) {
-      await handler.postMessage(step.message).then(
-        (reply) => answers.push({ i, ok: JSON.parse(reply) }), (error) => answers.push({ i, error: error.message }));
-      continue;
-    }
-    try {
-      const response = await fetch("ondaro://app/save?" + step.part,
-                                   { method: "POST", body: new TextEncoder().encode(step.text) });
-      const text = await response.text();
-      answers.push(response.ok ? { i, ok: JSON.parse(text) } : { i, error: text, status: response.status });
-    } catch (error) {
-      answers.push({ i, error: String(error) });
-    }
-  }
-  return answers;
-})().then(done, (e) => done(String(e)));
-"""
-
 
 def task(i, title):
     return {"id": f"task-{i}", "title": title, "categoryId": None, "status": "completed",
@@ -121,38 +94,32 @@ class LargeSaves(unittest.TestCase):
         self.assertIn("error", answers[3])
         self.assertFalse(os.path.exists(self.main_file), "nothing was saved")
 
-    def send_steps(self, steps):
-        answers = self.session.execute_async(SEND_STEPS, steps, timeout=120)
-        self.assertIsInstance(answers, list, answers)
-        return answers
-
-    def test_a_document_posted_in_parts_is_saved_whole_and_a_whole_save_between_parts_wins(self):
+    def test_a_document_sent_in_parts_is_saved_whole_and_a_whole_save_between_parts_wins(self):
         def parts(save, text, count):
             size = -(-len(text) // count)
-            return [{"part": f"save={save}&index={i}" + ("&last=1" if i == count - 1 else ""),
-                     "text": text[i * size:(i + 1) * size]} for i in range(count)]
+            return [json.dumps({"savePart": {"save": save, "index": i, "count": count},
+                                "text": text[i * size:(i + 1) * size]}) for i in range(count)]
 
-        answers = self.send_steps(parts(1, json.dumps(document(500, "in parts — ✓"), ensure_ascii=False), 4))
-        self.assertEqual([a.get("ok", "no") for a in answers], [None] * 4, answers)
-        self.assertEqual({t["title"] for t in self.stored()["tasks"]}, {"in parts — ✓"})
+        first = parts(1, json.dumps(document(500, "in parts")), 4)
+        answers = self.post_all(first)
+        self.assertEqual(sorted(a["i"] for a in answers if a.get("ok", "") is None), [0, 1, 2, 3], answers)
+        self.assertEqual({t["title"] for t in self.stored()["tasks"]}, {"in parts"})
 
         unfinished = parts(2, json.dumps(document(500, "unfinished")), 3)
-        answers = self.send_steps([unfinished[0], unfinished[1], {"message": save_text(document(2, "whole"))},
-                                   unfinished[2]])
+        answers = {a["i"]: a for a in self.post_all([unfinished[0], unfinished[1], save_text(document(2, "whole")),
+                                                     unfinished[2]])}
         self.assertEqual(answers[2], {"i": 2, "ok": None})
-        self.assertEqual(answers[3], {"i": 3, "error": "save part 2 of save 2 arrived out of order", "status": 500})
+        self.assertEqual(answers[3].get("error"), "save part 2 of save 2 arrived out of order")
         self.assertEqual([t["title"] for t in self.stored()["tasks"]], ["whole", "whole"])
 
         broken = parts(3, json.dumps(document(50, "broken"))[:-1], 2)
-        unlabelled = {"part": "save=4&index=0&count=1", "text": json.dumps(document(1, "unlabelled"))}
-        answers = self.send_steps(broken + [unlabelled])
+        answers = {a["i"]: a for a in self.post_all(broken)}
         self.assertEqual(answers[1].get("error"), "bridge message is not valid JSON")
-        self.assertEqual(answers[2].get("error"), "save part without its save and place, or without its text")
         self.assertEqual([t["title"] for t in self.stored()["tasks"]], ["whole", "whole"])
 
     def test_the_page_saves_a_large_document_and_its_last_change_wins(self):
         # Through the page's own bridge: large saves are written in slices
-        # and posted in parts, and a newer save overtakes one still on its way.
+        # and sent in parts, and a newer save overtakes one still on its way.
         result = self.session.execute_async("""
             const done = arguments[arguments.length - 1];
             const doc = arguments[0];

@@ -12,8 +12,12 @@ scheduler then takes turns away from it every few milliseconds while other
 threads run: the gaps would show the scheduler's time slices (10-15 ms even
 while the page waits for the host), not what the save holds up.
 
-The main thread's CPU time during the save (including the round trips) is
-shown too: on a busy machine the waits include time spent waiting for a core.
+After each save the same probes run again for as long without one: what
+the machine itself holds up over that time, the floor for the figures above.
+
+The host's main-thread CPU time over both windows (the save and the quiet
+one, round trips included) is shown too: on a busy machine the waits include
+time spent waiting for a core.
 
 Usage: save_stall.py [--app build/host/ondaro] [--sizes 1000,5000,10000] [--saves 5]"""
 

@@ -108,6 +108,14 @@ int run_app(const StartOptions& options, char* program_name) {
         bridge, [&window](const std::string&) { window.start_dragging(); }, options.automation);
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden);
+    view.on_driver_close([app] {
+      for (GList* it = gtk_application_get_windows(app); it;) {
+        GList* next = it->next;
+        gtk_widget_destroy(GTK_WIDGET(it->data));
+        it = next;
+      }
+      g_application_quit(G_APPLICATION(app));
+    });
     view.load_entry();
 
     // Setup: the stored quick-open shortcut, then the tray.

@@ -195,6 +195,8 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
   GdkRGBA background{6 / 255.0, 6 / 255.0, 10 / 255.0, 1.0};
   webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  // Only a driver closes the page; the window's own close button hides it.
+  if (automation_) g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
   if (g_getenv("ONDARO_STARTUP_TRACE")) g_signal_connect(view_, "load-changed", G_CALLBACK(trace_first_frame), nullptr);
 }
 
@@ -412,6 +414,14 @@ void AppWebView::on_automation_started(WebKitWebContext*, WebKitAutomationSessio
 
 WebKitWebView* AppWebView::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
   return static_cast<AppWebView*>(self)->view_;
+}
+
+void AppWebView::on_close(WebKitWebView*, gpointer self) {
+  // The driver waits until its page is gone before it answers the session's
+  // end, and a program left behind would take the next test's start: the
+  // program ends with its driver, as a browser ends with its last window.
+  auto* view = static_cast<AppWebView*>(self);
+  if (view->driver_close_) view->driver_close_();
 }
 
 }  // namespace ondaro::gtk

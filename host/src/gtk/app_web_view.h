@@ -25,6 +25,9 @@ class AppWebView {
 
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
   void load_entry();
+  // Under automation: what ends the program when the driver closes the page
+  // (it deletes its session). The view is gone when this returns.
+  void on_driver_close(std::function<void()> end) { driver_close_ = std::move(end); }
 
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
@@ -33,6 +36,7 @@ class AppWebView {
                                    gpointer);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+  static void on_close(WebKitWebView*, gpointer self);
 
   void answer(JSCValue* value, WebKitScriptMessageReply* reply);
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
@@ -45,6 +49,7 @@ class AppWebView {
   bridge::CommandBridge& bridge_;
   WindowOperation window_operation_;
   bool automation_;
+  std::function<void()> driver_close_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bridge::SaveParts save_parts_;  // main loop only

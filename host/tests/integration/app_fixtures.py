@@ -11,7 +11,7 @@ import time
 
 from selenium.webdriver.common.by import By
 
-from desktop import TRAY_ICON_POINT, poll
+from desktop import TRAY_ICON_POINT, WAIT_SECONDS, poll
 from webdriver import WebDriverSession
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
@@ -69,7 +69,7 @@ def read_document(desk):
     return read_json(data_file(desk))
 
 
-def wait_saved(desk, check, what, timeout=10):
+def wait_saved(desk, check, what):
     """Waits until the data file satisfies `check` (saves are asynchronous) and
     returns the document that did. A file not written yet, half a document or a
     check that looks past what is there counts as not yet."""
@@ -79,7 +79,7 @@ def wait_saved(desk, check, what, timeout=10):
             return document if check(document) else None
         except (OSError, ValueError, StopIteration, KeyError, IndexError):
             return None
-    return poll(read, timeout=timeout, what=what)
+    return poll(read, what=what)
 
 
 # -- the bridge from the page -----------------------------------------------------
@@ -94,7 +94,7 @@ BRIDGE_CALL = _POST.replace("MESSAGE", "JSON.stringify(arguments[0])")
 POST_TEXT = _POST.replace("MESSAGE", "arguments[0]")
 
 
-def bridge_call(session, command, args=None, timeout=30):
+def bridge_call(session, command, args=None, timeout=WAIT_SECONDS):
     """{"ok": answer} or {"error": text} for one bridge command."""
     return session.execute_async(BRIDGE_CALL, {"command": command, "args": args if args is not None else {}},
                                  timeout=timeout)
@@ -112,16 +112,16 @@ def start_session(test, desk, app=APP, app_args=()):
     return session
 
 
-def wait_main_window(desk, timeout=20):
+def wait_main_window(desk):
     """The app's shown main window."""
-    return poll(desk.main_windows, timeout=timeout, what="the main window")[0]
+    return poll(desk.main_windows, what="the main window")[0]
 
 
-def wait_frame(session, timeout=20):
+def wait_frame(session):
     """Waits until the page's frame has loaded and shows a screen."""
     def screen():
         return session.execute("return document.querySelector('[data-testid=frame]')?.dataset.screen ?? null")
-    poll(lambda: screen() not in (None, "loading"), timeout=timeout, what="the frame to load")
+    poll(lambda: screen() not in (None, "loading"), what="the frame to load")
 
 
 def child_processes(pid):
@@ -140,11 +140,11 @@ def spawn_app(test, desk, *args):
 
 
 def end_app(app):
-    """Ends an app started without WebDriver: SIGTERM, then SIGKILL after 10 s."""
+    """Ends an app started without WebDriver: SIGTERM, then SIGKILL after WAIT_SECONDS."""
     if app.poll() is None:
         app.send_signal(signal.SIGTERM)
         try:
-            app.wait(10)
+            app.wait(WAIT_SECONDS)
         except subprocess.TimeoutExpired:
             app.kill()
             app.wait()
@@ -182,7 +182,7 @@ def web_screenshot(session, file_name, settle=0.0, painted=False):
     # A tooltip left by the last pointer action would cover part of the picture.
     session.desktop.run(["xdotool", "mousemove", "1279", "799"])
     poll(lambda: len(session.desktop._ondaro_windows()) == len(windows) + len(session.desktop.tray_icons()),
-         timeout=5, what="tooltips to close")
+         what="tooltips to close")
     return session.desktop.run(["import", "-window", windows[0], path]).returncode == 0 and os.path.exists(path)
 
 
@@ -198,11 +198,11 @@ def desktop_screenshot(desk, file_name, settle=0.0):
 
 # -- the page through WebDriver ----------------------------------------------
 def find(driver, css):
-    return poll(lambda: driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=css)[0]
+    return poll(lambda: driver.find_elements(By.CSS_SELECTOR, css), what=css)[0]
 
 
 def gone(driver, css):
-    poll(lambda: not driver.find_elements(By.CSS_SELECTOR, css), timeout=15, what=f"{css} to go")
+    poll(lambda: not driver.find_elements(By.CSS_SELECTOR, css), what=f"{css} to go")
 
 
 def button(driver, starts_with, inside=None, text_from_document=False):
@@ -218,7 +218,18 @@ def button(driver, starts_with, inside=None, text_from_document=False):
             if b.is_displayed() and text_of(b).strip().startswith(starts_with):
                 return b
         return None
-    return poll(look, timeout=15, what=f'the button "{starts_with}"')
+    return poll(look, what=f'the button "{starts_with}"')
+
+
+def pointer_click(session, element):
+    """Clicks `element` with the test desktop's real pointer. For a click
+    that hides or minimises the window: WebDriver answers its own click only
+    once the page has drawn again, which a hidden window never does."""
+    window = session.desktop.main_windows()[0]
+    x, y = session.desktop.window_position(window)
+    cx, cy = session.execute("const r = arguments[0].getBoundingClientRect();"
+                             "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+    session.desktop.click(x + int(cx), y + int(cy))
 
 
 def heading(session):
@@ -228,7 +239,7 @@ def heading(session):
 
 
 def wait_heading(session, text):
-    poll(lambda: heading(session) == text, timeout=15, what=f"the heading {text!r}, now {heading(session)!r}")
+    poll(lambda: heading(session) == text, what=lambda: f"the heading {text!r}, now {heading(session)!r}")
 
 
 def quit_from_tray(desk, session):
@@ -239,7 +250,7 @@ def quit_from_tray(desk, session):
     poll(lambda: set(app_windows()) - before, what="the tray menu")
     desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
     desk.key("Return")
-    poll(lambda: not desk.tray_icons(), timeout=15, what="the app to quit")
+    poll(lambda: not desk.tray_icons(), what="the app to quit")
     session.close()
 
 
@@ -255,14 +266,14 @@ def window_shown(desk):
 def press_hides(test, desk, keys):
     test.assertTrue(window_shown(desk), "the window is shown before the press")
     desk.key(keys)
-    poll(lambda: not window_shown(desk), timeout=10, what=f"{keys} to hide the window")
+    poll(lambda: not window_shown(desk), what=f"{keys} to hide the window")
 
 
 def press_shows_focused(test, desk, keys):
     test.assertFalse(window_shown(desk), "the window is hidden before the press")
     desk.key(keys)
-    window = poll(desk.main_windows, timeout=10, what=f"{keys} to show the window")[0]
-    poll(lambda: desk.active_window() == window, timeout=10,
+    window = poll(desk.main_windows, what=f"{keys} to show the window")[0]
+    poll(lambda: desk.active_window() == window, 
          what=f"the shown window to get the focus (active: {desk.active_window()})")
 
 

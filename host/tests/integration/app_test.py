@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
+from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 from webdriver import WebDriverSession  # noqa: E402
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
@@ -35,14 +35,14 @@ class AppOnDesktop(unittest.TestCase):
     def start_app(self, *args):
         return app_fixtures.spawn_app(self, self.desk, *args)
 
-    def wait_main_shown(self, timeout=20):
-        return poll(self.desk.main_windows, timeout=timeout, what="the main window")[0]
+    def wait_main_shown(self):
+        return poll(self.desk.main_windows, what="the main window")[0]
 
-    def wait_main_hidden(self, timeout=10):
-        poll(lambda: not self.desk.main_windows(), timeout=timeout, what="the main window to hide")
+    def wait_main_hidden(self):
+        poll(lambda: not self.desk.main_windows(), what="the main window to hide")
 
     def wait_tray_icon(self):
-        return poll(self.desk.tray_icons, timeout=20, what="the tray icon")
+        return poll(self.desk.tray_icons, what="the tray icon")
 
     def bridge(self, session, command, args=None):
         message = {"command": command, "args": args if args is not None else {}}
@@ -87,7 +87,7 @@ class AppOnDesktop(unittest.TestCase):
         first = self.start_app("--hidden")
         self.wait_tray_icon()
         second = subprocess.run([APP, "--hidden"], env=self.desk.env, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=30)
+                                capture_output=True, timeout=WAIT_SECONDS)
         self.assertEqual(second.returncode, 0, second.stderr.decode())
         window = self.wait_main_shown()
         poll(lambda: self.desk.active_window() == window, what="the window to get the focus")
@@ -96,7 +96,7 @@ class AppOnDesktop(unittest.TestCase):
 
     def test_fatal_start_reports_on_the_error_stream(self):
         env = {k: v for k, v in self.desk.env.items() if k != "DISPLAY"}
-        result = subprocess.run([APP], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        result = subprocess.run([APP], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT_SECONDS)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("error while running Ondaro", result.stderr.decode())
 
@@ -135,7 +135,7 @@ class AppOnDesktop(unittest.TestCase):
              what="the tray menu")  # the hidden app's only window of its own class
         self.desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
         self.desk.key("Return")
-        self.assertEqual(app.wait(15), 0)
+        self.assertEqual(app.wait(WAIT_SECONDS), 0)
         poll(lambda: not self.desk.tray_icons(), what="the tray icon to go")
 
     # -- through the bridge -----------------------------------------------------
@@ -213,11 +213,9 @@ class AppOnDesktop(unittest.TestCase):
         x, y = self.desk.window_position(window)
         self.desk.run(["xdotool", "mousemove", str(x + 200), str(y + 300), "mousedown", "1"])
         self.assertEqual(session.execute_async(BRIDGE_CALL, {"windowOperation": "startDragging"}), {"ok": None})
-        for step in range(1, 11):
+        for step in range(1, 10):
             self.desk.run(["xdotool", "mousemove", str(x + 200 + 12 * step), str(y + 300 + 6 * step)])
-        self.desk.run(["xdotool", "mouseup", "1"])
-        poll(lambda: self.desk.window_position(window) == (x + 120, y + 60), timeout=5,
-             what=f"the window to move from {(x, y)}, now at {self.desk.window_position(window)}")
+        self.desk.drag_window_to(window, (x + 320, y + 360), (x + 120, y + 60))
 
     def test_navigation_elsewhere_is_refused(self):
         # (New windows are not checked here: without a handler of its own for
@@ -238,7 +236,7 @@ class AppOnDesktop(unittest.TestCase):
           window.__gaps = []; let last = performance.now();
           setInterval(() => { const now = performance.now(); window.__gaps.push(now - last); last = now; }, 500);
           return true;""")
-        poll(lambda: len(session.execute("return window.__gaps")) >= 20, timeout=30, what="20 ticks")
+        poll(lambda: len(session.execute("return window.__gaps")) >= 20, what="20 ticks")
         self.assertEqual(session.execute("return document.visibilityState"), "hidden")
         gaps = sorted(session.execute("return window.__gaps"))
         # A throttled hidden page runs a 500 ms interval about once a second.

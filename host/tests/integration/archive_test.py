@@ -110,8 +110,8 @@ class ArchiveOnDesktop(unittest.TestCase):
             " r.querySelector('.archive-row-meta')?.textContent ?? null])")
 
     def wait_rows(self, titles):
-        poll(lambda: [t for t, _ in self.rows()] == titles, timeout=15,
-             what=f"the rows {titles}, now {self.rows()}")
+        poll(lambda: [t for t, _ in self.rows()] == titles, 
+             what=lambda: f"the rows {titles}, now {self.rows()}")
 
     def total(self):
         # textContent: WebDriver's visible text is empty while the screen still fades in.
@@ -297,20 +297,20 @@ class ArchiveOnDesktop(unittest.TestCase):
         self.start()
         self.find("button[data-tab=archive]").click()
         self.wait_heading("Archive / Completed")
-        poll(lambda: self.rows() and self.rows()[0][0] == "Task 0", timeout=15, what="the first row")
+        poll(lambda: self.rows() and self.rows()[0][0] == "Task 0", what="the first row")
         drawn = self.session.execute("return document.querySelectorAll('.archive-list-item').length")
         self.assertLess(drawn, 30)
         self.assertEqual(self.total(), f"Total {short_duration(sum(x['activeWorkMs'] for x in tasks))}")
 
         # Scrolled to the end, the last task is drawn and the rows drawn stay few.
         self.session.execute("const l = document.querySelector('.archive-list'); l.scrollTop = l.scrollHeight; return true")
-        poll(lambda: self.rows() and self.rows()[-1][0] == f"Task {count - 1}", timeout=15, what="the last row")
+        poll(lambda: self.rows() and self.rows()[-1][0] == f"Task {count - 1}", what="the last row")
         self.assertLess(len(self.rows()), 30)
         self.shot("archive-long-end")
 
         # A filter starts again at the top of the shorter list.
         self.button("Garden", inside=self.find(".archive-filters")).click()
-        poll(lambda: self.rows() and self.rows()[0][0] == "Task 1", timeout=15, what="the filtered list's top")
+        poll(lambda: self.rows() and self.rows()[0][0] == "Task 1", what="the filtered list's top")
         self.assertEqual(self.session.execute("return document.querySelector('.archive-list').scrollTop"), 0)
 
         # The stats sum every one of them.

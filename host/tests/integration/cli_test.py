@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
+from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
 
@@ -31,7 +31,7 @@ def without_a_display():
 class CommandLine(unittest.TestCase):
     def run_app(self, *args):
         return subprocess.run([APP, *args], env=without_a_display(), stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=30)
+                              capture_output=True, timeout=WAIT_SECONDS)
 
     def test_help_and_version_print_and_exit_0_without_a_display(self):
         for args in (["--help"], ["-h"], ["--hidden", "--help"]):
@@ -52,7 +52,7 @@ class CommandLine(unittest.TestCase):
     def test_help_output_to_a_full_disk_fails(self):
         with open("/dev/full", "wb") as full:
             result = subprocess.run([APP, "--help"], env=without_a_display(), stdin=subprocess.DEVNULL,
-                                    stdout=full, stderr=subprocess.PIPE, timeout=30)
+                                    stdout=full, stderr=subprocess.PIPE, timeout=WAIT_SECONDS)
         self.assertEqual(result.returncode, 1)
 
     # -- starts on the test desktop print nothing ----------------------------
@@ -65,7 +65,7 @@ class CommandLine(unittest.TestCase):
         self.addCleanup(err.close)
         app = desk._spawn("app", [APP, *args], stdout=out, stderr=err)
         self.addCleanup(app_fixtures.end_app, app)
-        poll(desk.tray_icons, timeout=20, what="the tray icon")
+        poll(desk.tray_icons, what="the tray icon")
         return desk, app, out, err
 
     def quit_from_the_tray_menu(self, desk, app):
@@ -74,7 +74,7 @@ class CommandLine(unittest.TestCase):
              what="the tray menu")
         desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
         desk.key("Return")
-        self.assertEqual(app.wait(15), 0)
+        self.assertEqual(app.wait(WAIT_SECONDS), 0)
 
     def assert_printed_nothing(self, out, err):
         for stream, name in ((out, "output"), (err, "error stream")):
@@ -83,7 +83,7 @@ class CommandLine(unittest.TestCase):
 
     def test_a_normal_start_and_quit_print_nothing(self):
         desk, app, out, err = self.start_on_desktop()
-        poll(desk.main_windows, timeout=20, what="the main window")
+        poll(desk.main_windows, what="the main window")
         time.sleep(SETTLE_SECONDS)
         self.quit_from_the_tray_menu(desk, app)
         self.assert_printed_nothing(out, err)
@@ -92,7 +92,7 @@ class CommandLine(unittest.TestCase):
         # A launcher's extra words, near misses of "--hidden" among them, neither
         # stop the start nor hide the window.
         desk, app, out, err = self.start_on_desktop("--Hidden", "--hidden=1", "--bogus", "-x")
-        poll(desk.main_windows, timeout=20, what="the main window")
+        poll(desk.main_windows, what="the main window")
         time.sleep(SETTLE_SECONDS)
         self.quit_from_the_tray_menu(desk, app)
         self.assert_printed_nothing(out, err)
@@ -102,7 +102,7 @@ class CommandLine(unittest.TestCase):
         time.sleep(SETTLE_SECONDS)
         self.assertEqual(desk.main_windows(), [])
         desk.click(*TRAY_ICON_POINT)
-        poll(desk.main_windows, timeout=20, what="the main window")
+        poll(desk.main_windows, what="the main window")
         time.sleep(SETTLE_SECONDS)
         desk.click(*TRAY_ICON_POINT)
         poll(lambda: not desk.main_windows(), what="the main window to hide")

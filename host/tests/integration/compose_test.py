@@ -54,7 +54,7 @@ class ComposeOnDesktop(unittest.TestCase):
             app_fixtures.write_document(self.desk, {**app_fixtures.document_of(), **document})
         self.session = app_fixtures.start_session(self, self.desk)
         self.driver = self.session.driver
-        self.title_field = poll(lambda: self.driver.find_elements(By.ID, "task-title"), timeout=20,
+        self.title_field = poll(lambda: self.driver.find_elements(By.ID, "task-title"), 
                                 what="the compose flow")[0]
 
     # -- helpers -----------------------------------------------------------------
@@ -84,7 +84,7 @@ class ComposeOnDesktop(unittest.TestCase):
         return document, document["tasks"][0]
 
     def wait_stored(self, check, what):
-        return app_fixtures.wait_saved(self.desk, check, what, timeout=15)
+        return app_fixtures.wait_saved(self.desk, check, what)
 
     def settle(self):
         # Waits for the entry motions (step body, heading, reels) to end.
@@ -236,7 +236,7 @@ class ComposeOnDesktop(unittest.TestCase):
                                   (["keydown", "shift", "click", "4", "keyup", "shift"], 61)):
             self.desk.run(["xdotool", *buttons])
             poll(lambda: self.session.execute(RULER_STATE)["minutes"] == expected,
-                 what=f"{expected} minutes after {buttons}, now {self.session.execute(RULER_STATE)['minutes']}")
+                 what=lambda: f"{expected} minutes after {buttons}, now {self.session.execute(RULER_STATE)['minutes']}")
         self.assertEqual(self.session.execute("return document.scrollingElement.scrollTop"), 0)
 
     def test_parked_tasks_resume_reschedule_and_discard(self):

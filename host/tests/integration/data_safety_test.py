@@ -127,11 +127,11 @@ class DataSafetyOnDesktop(unittest.TestCase):
             with self.subTest(run=run):
                 self.start()
                 self.session.execute(stream_saves)
-                poll(lambda: self.session.execute("return window.__saved") >= 2, timeout=60, what="two saves")
+                poll(lambda: self.session.execute("return window.__saved") >= 2, what="two saves")
                 time.sleep(random.uniform(0.0, 1.5))
                 acknowledged = self.session.execute("return window.__saved")
                 os.kill(self.app_pid(), signal.SIGKILL)
-                poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+                poll(lambda: not self.desk.main_windows(only_visible=False), what="the app to end")
                 self.session.close()
 
                 main = self.stored(self.main_file)  # fails on a torn file

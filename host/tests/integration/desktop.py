@@ -2,6 +2,7 @@
 openbox, an XEmbed tray (trayer) and a notification daemon (dunst). Every
 process is started here and stopped here; nothing touches the real session."""
 
+import ctypes
 import os
 import select
 import shutil
@@ -12,16 +13,24 @@ import time
 
 TRAY_ICON_POINT = (12, 12)  # the first icon in the tray strip at the top left
 
+# Every wait on the real program shares this deadline. It is generous on
+# purpose: a busy machine makes a test slower, never red; a state that never
+# comes still fails, with the state named.
+WAIT_SECONDS = float(os.environ.get("ONDARO_TEST_WAIT_SECONDS", "90"))
 
-def poll(check, timeout=15.0, interval=0.1, what="condition"):
-    """Calls `check` until it returns something truthy; fails after `timeout`."""
-    deadline = time.monotonic() + timeout
+
+def poll(check, interval=0.1, what="condition"):
+    """Calls `check` until it returns something truthy and returns that;
+    fails after WAIT_SECONDS. `what` may be a function, called for the
+    message, so it can name the state found at the end."""
+    deadline = time.monotonic() + WAIT_SECONDS
     while True:
         value = check()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+            text = what() if callable(what) else what
+            raise AssertionError(f"timed out after {WAIT_SECONDS:.0f} s waiting for {text}")
         time.sleep(interval)
 
 
@@ -61,7 +70,7 @@ class TestDesktop:
                              "-nolisten", "tcp", "-noreset"], env=dict(os.environ), pass_fds=(write_end,))
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + WAIT_SECONDS
         while not number.endswith(b"\n"):
             if time.monotonic() > deadline:
                 raise AssertionError("Xvfb did not start")
@@ -107,7 +116,7 @@ class TestDesktop:
         poll(lambda: self.search_windows("--class", "trayer"), what="the tray")
         poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
 
-    def run(self, argv, timeout=20):
+    def run(self, argv, timeout=WAIT_SECONDS):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
 
     def run_ok(self, argv):
@@ -151,6 +160,47 @@ class TestDesktop:
 
     def active_window(self):
         return self.run_ok(["xdotool", "getactivewindow"]).strip()
+
+    def pointer_grabbed(self):
+        """Whether a client holds the pointer: a pressed button's implicit
+        grab, or the window manager moving a window."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                     ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise AssertionError(f"cannot open {self.display}")
+        try:
+            grab_mode_async, current_time, already_grabbed = 1, 0, 1
+            status = x11.XGrabPointer(display, x11.XDefaultRootWindow(display), 0, 0, grab_mode_async,
+                                      grab_mode_async, 0, 0, current_time)
+            if status == 0:
+                x11.XUngrabPointer(display, current_time)
+            return status == already_grabbed
+        finally:
+            x11.XCloseDisplay(display)
+
+    def drag_window_to(self, window, pointer, position):
+        """With the button held on a move under way (or about to start), moves
+        the pointer to `pointer` until `window` stands at `position`, then
+        lets go. The window manager takes over the pointer some time after
+        the press and moves the window on the next motion, so the pointer
+        nudges until it has. Fails if the window never gets there."""
+        x, y = pointer
+        def arrived():
+            self.run(["xdotool", "mousemove", str(x + 1), str(y), "mousemove", str(x), str(y)])
+            return self.window_position(window) == position
+        try:
+            poll(arrived, interval=0.2, what=lambda: f"the window at {position}, now at {self.window_position(window)}")
+        finally:
+            self.run(["xdotool", "mouseup", "1"])
+        poll(lambda: not self.pointer_grabbed(), what="the pointer to be let go")
 
     def click(self, x, y, button=1):
         self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])

@@ -22,7 +22,7 @@ def name_of(pid):
 def web_process(app):
     """The web process the app started."""
     return poll(lambda: [p for p in app_fixtures.child_processes(app.pid) if name_of(p) == "WebKitWebProces"],
-                timeout=20, what="the web process")[0]
+                what="the web process")[0]
 
 
 def mapped(pid, part):
@@ -55,7 +55,7 @@ class Footprint(unittest.TestCase):
             self.desk.run(["import", "-window", window, shot])
             result = self.desk.run(["convert", shot, "-format", "%k", "info:"])
             return result.returncode == 0 and int(result.stdout.decode() or 0) > 500
-        poll(painted, timeout=20, what="the page to paint its screen")
+        poll(painted, what="the page to paint its screen")
 
         self.assertFalse(mapped(app.pid, "libLLVM"), "the app process loaded the GL compiler")
         self.assertFalse(mapped(app.pid, "libEGL_mesa"), "the app process opened an EGL display")

@@ -109,21 +109,21 @@ class FrameOnDesktop(unittest.TestCase):
                 return check(self.document())
             except (OSError, ValueError, StopIteration, KeyError, IndexError, TypeError):
                 return False
-        poll(read, timeout=10, what=what)
+        poll(read, what=what)
         return self.document()
 
     def start(self, *args):
         self.session = WebDriverSession(self.desk, APP, args)
         self.addCleanup(self.session.close)
         self.driver = self.session.driver
-        poll(lambda: self.screen() not in (None, "loading"), timeout=20, what="the frame to load")
+        poll(lambda: self.screen() not in (None, "loading"), what="the frame to load")
         return self.session
 
     def screen(self):
         return self.session.execute("return document.querySelector('[data-testid=frame]')?.dataset.screen ?? null")
 
     def wait_screen(self, name):
-        poll(lambda: self.screen() == name, what=f"the {name} screen, now {self.screen()}")
+        poll(lambda: self.screen() == name, what=lambda: f"the {name} screen, now {self.screen()}")
 
     def find(self, css):
         return app_fixtures.find(self.driver, css)
@@ -235,7 +235,7 @@ class FrameOnDesktop(unittest.TestCase):
         self.desk.watch_notification_calls()
         self.start("--hidden")
         self.wait_screen("prompt")
-        window = poll(self.desk.main_windows, timeout=20, what="the window to be shown")[0]
+        window = poll(self.desk.main_windows, what="the window to be shown")[0]
         poll(lambda: self.desk.active_window() == window, what="the window to get the focus")
         self.assertEqual(self.session.execute("return document.querySelector('[data-testid=frame]').dataset.mode"),
                          "run")
@@ -299,7 +299,7 @@ class FrameOnDesktop(unittest.TestCase):
         poll(lambda: set(app_windows()) - before, what="the tray menu")
 
         def rows():
-            result = self.desk.run(["/usr/bin/python3", "-c", TRAY_MENU_ROWS], timeout=30)
+            result = self.desk.run(["/usr/bin/python3", "-c", TRAY_MENU_ROWS])
             found = json.loads(result.stdout.decode() or "[]")
             return found if "Quit Ondaro" in found else None
         try:
@@ -346,24 +346,22 @@ class FrameOnDesktop(unittest.TestCase):
     def test_window_moves_from_any_empty_spot_and_the_title_bar_buttons_work(self):
         self.start()
         self.wait_screen("compose")
-        window = poll(self.desk.main_windows, timeout=20, what="the main window")[0]
+        window = poll(self.desk.main_windows, what="the main window")[0]
         x, y = self.desk.window_position(window)
 
-        def drag(from_x, from_y, dx, dy):
+        def press_and_move(from_x, from_y, dx, dy):
             self.desk.run(["xdotool", "mousemove", str(from_x), str(from_y), "mousedown", "1"])
-            time.sleep(0.3)  # the press reaches the page, which asks the host to start the move
-            for step in range(1, 11):
+            for step in range(1, 10):
                 self.desk.run(["xdotool", "mousemove", str(from_x + dx * step // 10), str(from_y + dy * step // 10)])
-            self.desk.run(["xdotool", "mouseup", "1"])
+            return from_x + dx, from_y + dy
 
         # A press on a tab, wiggled within it, selects it and leaves the window where it is.
-        drag(x + 200, y + 24, 6, 2)
+        end = press_and_move(x + 200, y + 24, 6, 2)
+        self.desk.run(["xdotool", "mousemove", str(end[0]), str(end[1]), "mouseup", "1"])
         poll(lambda: self.screen() == "stats", what="the stats tab from a press on it")
         self.assertEqual(self.desk.window_position(window), (x, y))
         # The margin beside the screen, outside the title bar, moves it.
-        drag(x + 10, y + 400, -60, 30)
-        poll(lambda: self.desk.window_position(window) == (x - 60, y + 30), timeout=5,
-             what=f"the window to move, now at {self.desk.window_position(window)}")
+        self.desk.drag_window_to(window, press_and_move(x + 10, y + 400, -60, 30), (x - 60, y + 30))
 
         # H typed into a field is a letter, not the timer toggle.
         self.press(Keys.ESCAPE)
@@ -373,16 +371,10 @@ class FrameOnDesktop(unittest.TestCase):
         self.assertEqual(field.get_attribute("value"), "ship h")
         self.assertIsNone(self.session.execute("return localStorage.getItem('ondaro:timerHidden')"))
 
-        # Real clicks on the two window buttons (a WebDriver click would wait
-        # for a redraw that a minimised window never makes).
-        x, y = self.desk.window_position(window)
         for label, expected_tip in (("Minimize", "Minimize"), ("Hide to tray", "Close to system tray")):
-            box = self.session.execute(
-                "const r = document.querySelector(`button[aria-label='${arguments[0]}']`).getBoundingClientRect();"
-                "return [r.left + r.width / 2, r.top + r.height / 2]", label)
-            tip = self.find(f"button[aria-label='{label}']").get_attribute("title")
-            self.assertEqual(tip, expected_tip)
-            self.desk.click(x + int(box[0]), y + int(box[1]))
+            window_button = self.find(f"button[aria-label='{label}']")
+            self.assertEqual(window_button.get_attribute("title"), expected_tip)
+            app_fixtures.pointer_click(self.session, window_button)
             poll(lambda: not self.desk.main_windows(), what=f"{label} to take the window away")
             if label == "Minimize":
                 self.assertEqual(len(self.desk.main_windows(only_visible=False)), 1)
@@ -394,9 +386,9 @@ class FrameOnDesktop(unittest.TestCase):
     def test_drags_in_a_row_from_alternating_spots_each_move_the_window_all_the_way(self):
         self.start()
         self.wait_screen("compose")
-        window = poll(self.desk.main_windows, timeout=20, what="the main window")[0]
+        window = poll(self.desk.main_windows, what="the main window")[0]
         # A quick hand: the pointer travels at once, before the page has asked
-        # for the move; the last step comes once the move is surely under way.
+        # for the move; at the last step it waits for the window to follow.
         # Back and forth, clear of the screen's edges, where the window
         # manager would hold the window.
         for n, (spot, (dx, dy)) in enumerate(zip(((10, 400), (360, 24)) * 3, ((-40, 20), (40, -20)) * 3)):
@@ -405,14 +397,10 @@ class FrameOnDesktop(unittest.TestCase):
             self.desk.run(["xdotool", "mousemove", str(from_x), str(from_y), "mousedown", "1"])
             for step in range(1, 10):
                 self.desk.run(["xdotool", "mousemove", str(from_x + dx * step // 10), str(from_y + dy * step // 10)])
-            time.sleep(0.5)
-            self.desk.run(["xdotool", "mousemove", str(from_x + dx), str(from_y + dy), "mouseup", "1"])
             try:
-                poll(lambda: self.desk.window_position(window) == (x + dx, y + dy), timeout=3)
-            except AssertionError:
-                self.fail(f"drag {n + 1} from {spot}: the window went from {(x, y)} to "
-                          f"{self.desk.window_position(window)}, not to {(x + dx, y + dy)}")
-            time.sleep(0.3)
+                self.desk.drag_window_to(window, (from_x + dx, from_y + dy), (x + dx, y + dy))
+            except AssertionError as e:
+                self.fail(f"drag {n + 1} from {spot} (the window was at {(x, y)}): {e}")
 
     def test_hand_edited_task_records_still_draw_on_every_tab(self):
         t = now_ms()
@@ -453,7 +441,7 @@ class FrameOnDesktop(unittest.TestCase):
                 with open(self.data_file, "rb") as f:
                     self.assertEqual(f.read(), written, "nothing written back")
                 self.session.close()
-                poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+                poll(lambda: not self.desk.main_windows(only_visible=False), what="the app to end")
 
 
 if __name__ == "__main__":

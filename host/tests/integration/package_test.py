@@ -149,9 +149,9 @@ class Package(unittest.TestCase):
         self.assertEqual(resolved, program)
         app = desk._spawn("packaged-app", [resolved, *argv[1:]], env=env)
         self.addCleanup(app_fixtures.end_app, app)
-        window = poll(desk.main_windows, timeout=30, what="the main window")[0]
+        window = poll(desk.main_windows, what="the main window")[0]
         self.assertEqual(desk.run_ok(["xdotool", "getwindowname", window]).strip(), "Ondaro")
-        poll(desk.tray_icons, timeout=20, what="the tray icon")
+        poll(desk.tray_icons, what="the tray icon")
         # The view built into the executable paints: the window is no longer
         # one flat background colour.
         shot = os.path.join(desk.root, "window.png")
@@ -161,7 +161,7 @@ class Package(unittest.TestCase):
             spread = desk.run(["convert", shot, "-format", "%[fx:standard_deviation]", "info:"]).stdout
             return float(spread or 0) > 0.01
 
-        poll(painted, timeout=90, interval=1, what="the window to show the page")
+        poll(painted, interval=1, what="the window to show the page")
         self.assertIsNone(app.poll())
         shots = os.environ.get("ONDARO_SCREENSHOT_DIR")
         if shots:

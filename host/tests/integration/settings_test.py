@@ -60,7 +60,7 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
 
     def open_settings(self):
         self.driver.find_element(By.CSS_SELECTOR, "button[data-tab=settings]").click()
-        poll(lambda: self.screen() == "settings", what=f"the settings screen, now {self.screen()}")
+        poll(lambda: self.screen() == "settings", what=lambda: f"the settings screen, now {self.screen()}")
 
     def card(self, title):
         def look():
@@ -84,8 +84,8 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         return self.card(title).get_attribute("aria-checked")
 
     def wait_switch(self, title, state):
-        poll(lambda: self.switch_state(title) == state, timeout=10,
-             what=f'"{title}" to read {state}, now {self.switch_state(title)}')
+        poll(lambda: self.switch_state(title) == state,
+             what=lambda: f'"{title}" to read {state}, now {self.switch_state(title)}')
 
     def shortcut_text(self):
         return self.session.execute("return document.querySelector('.settings-shortcut-value')?.textContent ?? null")
@@ -94,8 +94,8 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         return self.session.execute("return document.querySelector('.settings-shortcut-message')?.textContent ?? null")
 
     def wait_shortcut_text(self, text):
-        poll(lambda: self.shortcut_text() == text, timeout=10,
-             what=f"the shortcut to read {text!r}, now {self.shortcut_text()!r}")
+        poll(lambda: self.shortcut_text() == text, 
+             what=lambda: f"the shortcut to read {text!r}, now {self.shortcut_text()!r}")
 
     def type_keys(self, keys):
         """Real key presses into the focused app window."""
@@ -133,15 +133,15 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         self.button(shortcut_card, "Change").click()
         self.wait_shortcut_text("Press your key combo…")
         self.type_keys("k")
-        poll(lambda: self.capture_message() == HINT, what=f"the hint, now {self.capture_message()!r}")
+        poll(lambda: self.capture_message() == HINT, what=lambda: f"the hint, now {self.capture_message()!r}")
         self.type_keys("h")
         time.sleep(0.5)
         self.assertEqual(self.stored("timerHidden"), [None])
         self.assertEqual(self.switch_state("Hide timer"), "false")
         # A key the host does not know: its refusal keeps the capture open.
         self.type_keys("ctrl+XF86AudioPlay")
-        poll(lambda: (self.capture_message() or "").startswith("Shortcut unavailable ("), timeout=10,
-             what=f"the host's refusal, now {self.capture_message()!r}")
+        poll(lambda: (self.capture_message() or "").startswith("Shortcut unavailable ("), 
+             what=lambda: f"the host's refusal, now {self.capture_message()!r}")
         self.assertEqual(self.shortcut_text(), "Press your key combo…")
         self.shot("refused", shortcut_card)
         # Escape ends the capture and stays on the screen.
@@ -157,7 +157,7 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         self.type_keys("ctrl+alt+k")
         self.wait_shortcut_text("Ctrl+Alt+K")
         self.assertIsNone(self.capture_message())
-        poll(lambda: self.stored_shortcut() == "Control+Alt+K", timeout=10, what="the shortcut in the data file")
+        poll(lambda: self.stored_shortcut() == "Control+Alt+K", what="the shortcut in the data file")
         self.shot("changed", self.card("Updates"))
         self.press_hides("ctrl+alt+k")
         self.press_does_nothing("alt+shift+r")
@@ -167,12 +167,12 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         # Disable: no shortcut at all; Reset: the default again.
         self.button(shortcut_card, "Disable").click()
         self.wait_shortcut_text("Disabled")
-        poll(lambda: self.stored_shortcut() == "", timeout=10, what="the empty shortcut in the data file")
+        poll(lambda: self.stored_shortcut() == "", what="the empty shortcut in the data file")
         self.press_does_nothing("ctrl+alt+k")
         self.press_does_nothing("alt+shift+r")
         self.button(shortcut_card, "Reset").click()
         self.wait_shortcut_text("Alt+Shift+R")
-        poll(lambda: self.stored_shortcut() == "Alt+Shift+R", timeout=10, what="the default in the data file")
+        poll(lambda: self.stored_shortcut() == "Alt+Shift+R", what="the default in the data file")
         self.press_hides("alt+shift+r")
         self.press_shows_focused("alt+shift+r")
 
@@ -232,7 +232,7 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         # Hide timer: the countdown's clock in the title bar goes out of sight.
         self.card("Hide timer").click()
         self.wait_switch("Hide timer", "true")
-        poll(lambda: badge() == "••:••", what=f"the hidden clock, now {badge()!r}")
+        poll(lambda: badge() == "••:••", what=lambda: f"the hidden clock, now {badge()!r}")
         # Sound off.
         self.card("Sound FX").click()
         self.wait_switch("Sound FX", "false")
@@ -261,7 +261,7 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         self.button(updates, "Check").click()
         poll(lambda: "check_for_update" in self.session.execute("return window.__commands"), what="the check sent")
         poll(lambda: status() == "Up to date (or offline)" and self.button(updates, "Check").is_enabled(),
-             timeout=60, what=f"the check's outcome, now {status()!r}")
+             what=lambda: f"the check's outcome, now {status()!r}")
         self.assertEqual(updates.find_element(By.CSS_SELECTOR, ".settings-version").text, "v0.1.0")
         self.assertTrue(self.button(updates, "Check").is_enabled())
         self.shot("changed-choices", updates)

@@ -26,12 +26,12 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
     # -- helpers ----------------------------------------------------------------
     def start_app(self, *args):
         app = app_fixtures.spawn_app(self, self.desk, *args)
-        poll(self.desk.tray_icons, timeout=20, what="the tray icon")  # the shortcut is applied before it
+        poll(self.desk.tray_icons, what="the tray icon")  # the shortcut is applied before it
         return app
 
     def start_session(self):
         session = app_fixtures.start_session(self, self.desk)
-        poll(self.desk.tray_icons, timeout=20, what="the tray icon")
+        poll(self.desk.tray_icons, what="the tray icon")
         return session
 
     def bridge(self, session, command, args=None):
@@ -51,17 +51,17 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
     # -- the shortcut -------------------------------------------------------------
     def test_default_shortcut_toggles_the_window_whatever_the_lock_keys(self):
         self.start_app()
-        poll(self.desk.main_windows, timeout=20, what="the main window")
+        poll(self.desk.main_windows, what="the main window")
         self.press_hides("alt+shift+r")
         self.press_shows_focused("alt+shift+r")
 
         self.desk.key("Num_Lock")
-        poll(lambda: self.lock_states()["Num Lock"], timeout=5, what="Num Lock on")
+        poll(lambda: self.lock_states()["Num Lock"], what="Num Lock on")
         self.press_hides("alt+shift+r")
         self.press_shows_focused("alt+shift+r")
 
         self.desk.key("Caps_Lock")
-        poll(lambda: self.lock_states() == {"Caps Lock": True, "Num Lock": True}, timeout=5, what="Caps Lock on too")
+        poll(lambda: self.lock_states() == {"Caps Lock": True, "Num Lock": True}, what="Caps Lock on too")
         self.press_hides("alt+shift+r")
         app_fixtures.desktop_screenshot(self.desk, "shortcut-hidden.png")
         self.press_shows_focused("alt+shift+r")
@@ -70,7 +70,7 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         # A minimised window is brought back, not hidden.
         window = self.desk.main_windows()[0]
         self.desk.run(["xdotool", "windowminimize", window])
-        poll(lambda: not self.shown(), timeout=10, what="the window to minimise")
+        poll(lambda: not self.shown(), what="the window to minimise")
         self.press_shows_focused("alt+shift+r")
 
     def test_a_changed_shortcut_replaces_the_old_one_and_is_stored(self):
@@ -131,11 +131,11 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         stale = {"version": 1, "tasks": [{"id": "t1"}], "settings": {"globalShortcut": "Alt+Shift+R"}}
         self.assertEqual(self.bridge(session, "save_data", {"data": stale}), {"ok": None})
         session.close()
-        poll(lambda: not self.desk.tray_icons(), timeout=15, what="the first run to end")
+        poll(lambda: not self.desk.tray_icons(), what="the first run to end")
 
         self.assertEqual(self.read_document()["tasks"], [{"id": "t1"}])
         self.start_app()
-        poll(self.desk.main_windows, timeout=20, what="the main window")
+        poll(self.desk.main_windows, what="the main window")
         self.press_does_nothing("alt+shift+r")
         self.press_hides("shift+F5")
         self.press_shows_focused("shift+F5")
@@ -144,7 +144,7 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         self.write_document({"version": 1, "tasks": [], "settings": {"globalShortcut": ""}})
         session = self.start_session()
         self.assertEqual(self.bridge(session, "get_global_shortcut"), {"ok": ""})
-        poll(self.desk.main_windows, timeout=20, what="the main window")
+        poll(self.desk.main_windows, what="the main window")
         self.press_does_nothing("alt+shift+r")
 
     # -- launch at startup --------------------------------------------------------

@@ -27,7 +27,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 from app_fixtures import APP  # noqa: E402
-from desktop import TestDesktop, poll  # noqa: E402
+from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 from webdriver import free_port  # noqa: E402
 
 TEST_APP = os.path.join(os.path.dirname(os.path.abspath(APP)), "ondaro-update-test")
@@ -148,7 +148,7 @@ class UpdatesOnDesktop(unittest.TestCase):
         return app_fixtures.start_session(self, self.desk, app, args)
 
     def bridge(self, session, command):
-        return app_fixtures.bridge_call(session, command, timeout=60)
+        return app_fixtures.bridge_call(session, command)
 
     def check(self, session):
         reply = self.bridge(session, "check_for_update")
@@ -316,16 +316,16 @@ class UpdatesOnDesktop(unittest.TestCase):
         self.server.serve("/downloads/ondaro", release_bytes)
         self.server.requests.clear()
         session.execute(START_INSTALL)
-        poll(lambda: sha256(program) == sha256(artifact), timeout=30, what="the program file to be replaced")
+        poll(lambda: sha256(program) == sha256(artifact), what="the program file to be replaced")
         self.assertIn(("/downloads/ondaro", "application/octet-stream"), self.server.requests)
         self.assertEqual(os.listdir(folder), ["ondaro"])
         self.assertTrue(os.access(program, os.X_OK))
         # The same process, now running the new file with the same arguments.
-        poll(lambda: os.stat(f"/proc/{pid}/exe").st_ino == os.stat(program).st_ino, timeout=30,
+        poll(lambda: os.stat(f"/proc/{pid}/exe").st_ino == os.stat(program).st_ino, 
              what="the program to restart from the new file")
         self.assertEqual(cmdline(pid), args)
         self.assertIn(b"--hidden", args)
-        poll(lambda: len(self.desk.tray_icons()) == 1, timeout=30, what="one tray icon")
+        poll(lambda: len(self.desk.tray_icons()) == 1, what="one tray icon")
         time.sleep(1)  # a window would be mapped before the icon settles
         self.assertEqual(self.desk.main_windows(only_visible=False), [])
         self.assertEqual(app_processes(program), [pid])
@@ -335,9 +335,9 @@ class UpdatesOnDesktop(unittest.TestCase):
         self.assertIn(f"uint32 {pid}", owner)
         # It took over the single-instance name: a second launch hands over to it.
         second = subprocess.run([program], env=self.desk.env, stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=30)
+                                timeout=WAIT_SECONDS)
         self.assertEqual(second.returncode, 0, second.stderr.decode())
-        poll(self.desk.main_windows, timeout=20, what="the restarted program's window")
+        poll(self.desk.main_windows, what="the restarted program's window")
         self.assertEqual(app_processes(program), [pid])
         app_fixtures.desktop_screenshot(self.desk, "ondaro-after-update.png", settle=1)
         os.kill(pid, signal.SIGTERM)

@@ -56,7 +56,7 @@ class WorkOnDesktop(unittest.TestCase):
 
     def restart(self):
         self.session.close()
-        poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+        poll(lambda: not self.desk.main_windows(only_visible=False), what="the app to end")
         return self.start()
 
     def find(self, css):
@@ -224,7 +224,7 @@ class WorkOnDesktop(unittest.TestCase):
         # Five minutes pass while the program is closed: the running stretch is
         # moved back, as if it had started five minutes ago.
         self.session.close()
-        poll(lambda: not self.desk.main_windows(only_visible=False), timeout=20, what="the app to end")
+        poll(lambda: not self.desk.main_windows(only_visible=False), what="the app to end")
         doc = self.document()
         doc["tasks"][0]["lastResumedAt"] -= 5 * MIN
         app_fixtures.write_document(self.desk, doc)
@@ -235,16 +235,26 @@ class WorkOnDesktop(unittest.TestCase):
         self.wait_saved(lambda d: d["tasks"][0].get("tryFiveMinReached") is True, "the try to be marked reached")
         self.shot("focus-warm-up-card")
 
+        # The momentum flash lasts 2.5 s: every caption shown is recorded, so a
+        # busy machine cannot make the test miss it.
+        self.session.execute("""
+          const caption = document.querySelector('.focus-caption');
+          window.__captions = [caption.textContent];
+          new MutationObserver(() => window.__captions.push(caption.textContent))
+            .observe(caption, {childList: true, characterData: true, subtree: true});
+          return true;""")
         self.button("Keep going", inside=card).click()
         self.gone(".warm-up-card")
-        doc = self.wait_saved(lambda d: d["tasks"][0]["keepGoingCount"] == 1, "the keep going")
+        # Keep going is saved with the try's end: wait for the whole change, not its first save.
+        doc = self.wait_saved(lambda d: d["tasks"][0]["keepGoingCount"] == 1
+                              and d["tasks"][0]["tryFiveMinTargetMs"] is None
+                              and d["tasks"][0]["events"][-1]["type"] == "keep_going", "the keep going")
         task = doc["tasks"][0]
         self.assertEqual((task["status"], task["tryFiveMinTargetMs"], task["tryFiveMinReached"]), ("active", None, False))
-        self.assertEqual(task["events"][-1]["type"], "keep_going")
-        self.assertEqual(self.text(".focus-caption"), "Momentum logged — nice push.")
         self.assertIn("Logged 1×", self.button("Keep going").text)
         poll(lambda: self.text(".focus-caption") == 'Tap "Keep going" whenever you push forward',
-             timeout=6, what="the momentum flash to end")
+             what="the momentum flash to end")
+        self.assertIn("Momentum logged — nice push.", self.session.execute("return window.__captions"))
 
         # A seventh thought, then the summary: the list scrolls inside its 96 px.
         self.press("n")

@@ -100,6 +100,8 @@ else
   echo "$lock_hash" > node_modules/.ondaro-lock-hash
 fi
 
-say "Building (CMake: view with Vite, then the host)"
+# Arguments name the targets to build (the program alone to run it); none:
+# everything the test suites need.
+say "Building ${*:-everything the tests need} (CMake: view with Vite, then the host)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" ${1:+--target "$@"}

@@ -182,33 +182,54 @@ function timerCellsInEm() {
 }
 
 /**
- * Changes the cross-fade tile's mode, holds its transitions half way and at
- * their end, and reads the two layers' opacity and stacking at each point.
+ * Changes the cross-fade tile's mode and pauses the transitions this starts
+ * before a frame can move them: on a busy machine one frame can outlast the
+ * whole 700 ms. Then sets their clock half way and to the end, reading the two
+ * layers' opacity and stacking at each point.
  */
 async function backgroundChangeRead() {
   const tile = document.querySelector('[data-background="cross-fade"]')!;
   const activeMode = () => tile.querySelector<HTMLElement>(".mode-backdrop-layer[data-active]")!.dataset.layer!;
   const from = activeMode();
+  // Observers are told at the end of the task that changed the layers, before
+  // the page draws again; the transitions begin with that change.
+  const changed = new Promise<void>((ok) => {
+    const observer = new MutationObserver(() => {
+      observer.disconnect();
+      ok();
+    });
+    observer.observe(tile, { subtree: true, attributeFilter: ["data-active"] });
+  });
   tile.querySelector("button")!.click();
-  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  await changed;
+  const transitions = tile.getAnimations({ subtree: true });
+  for (const a of transitions) a.pause();
   const to = activeMode();
   const read = (m: string) => {
     const cs = getComputedStyle(tile.querySelector(`[data-layer="${m}"]`)!);
     return { opacity: Math.round(Number(cs.opacity) * 100) / 100, z: Number(cs.zIndex) };
   };
-  const transitions = tile.getAnimations({ subtree: true });
   const spans = transitions.map((a) => {
     const t = a.effect!.getTiming();
     return Number(t.duration) + Number(t.delay ?? 0);
   });
-  for (const a of transitions) {
-    a.pause();
-    a.currentTime = 350;
-  }
+  for (const a of transitions) a.currentTime = 350;
   const half = { from: read(from), to: read(to) };
   for (const a of transitions) a.finish();
   const end = { from: read(from), to: read(to) };
   return { from, to, spans, half, end };
+}
+
+/** The incoming layer fades in on top for 700 ms while the outgoing one stays whole beneath it, then drops out. */
+function expectCrossFade(change: Awaited<ReturnType<typeof backgroundChangeRead>>) {
+  expect(change.to).not.toBe(change.from);
+  // One transition for each of the two layers that changed.
+  expect(change.spans).toEqual([700, 700]);
+  expect(change.half.from.opacity).toBe(1);
+  expect(change.half.to.opacity).toBeGreaterThan(0.3);
+  expect(change.half.to.opacity).toBeLessThan(1);
+  expect(change.half.to.z).toBeGreaterThan(change.half.from.z);
+  expect(change.end).toEqual({ from: { opacity: 0, z: change.half.from.z }, to: { opacity: 1, z: change.half.to.z } });
 }
 
 function problemsReported() {
@@ -326,15 +347,7 @@ describe("theme gallery in Chromium", () => {
   });
 
   it("fades a new background in over the old one for 700 ms without dipping through the page colour", async () => {
-    const change = await page.evaluate(backgroundChangeRead);
-    expect(change.to).not.toBe(change.from);
-    expect(change.spans.length).toBeGreaterThan(0);
-    for (const span of change.spans) expect(span).toBe(700);
-    expect(change.half.from.opacity).toBe(1);
-    expect(change.half.to.opacity).toBeGreaterThan(0.3);
-    expect(change.half.to.opacity).toBeLessThan(1);
-    expect(change.half.to.z).toBeGreaterThan(change.half.from.z);
-    expect(change.end).toEqual({ from: { opacity: 0, z: change.half.from.z }, to: { opacity: 1, z: change.half.to.z } });
+    expectCrossFade(await page.evaluate(backgroundChangeRead));
   });
 
   it("tells presses on controls from presses on empty spots of a drag region", async () => {
@@ -455,12 +468,8 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
     expectOneEmCells(await run(timerCellsInEm));
   });
 
-  it("fades a new background in over the old one for 700 ms", async () => {
-    const change = await run(backgroundChangeRead);
-    expect(change.half.from.opacity).toBe(1);
-    expect(change.half.to.z).toBeGreaterThan(change.half.from.z);
-    expect(change.end.to.opacity).toBe(1);
-    expect(change.end.from.opacity).toBe(0);
+  it("fades a new background in over the old one for 700 ms without dipping through the page colour", async () => {
+    expectCrossFade(await run(backgroundChangeRead));
   });
 
   it("has no app-region, so presses are sorted by the drag-region rule instead", async () => {

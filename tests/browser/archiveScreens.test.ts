@@ -30,7 +30,7 @@ beforeAll(async () => {
   await page.reload();
   await page.waitForFunction(() => "screensPage" in window);
   mkdirSync(SHOTS, { recursive: true });
-}, 120_000);
+});
 
 afterAll(async () => {
   await browser?.close();

@@ -10,7 +10,7 @@ let clock: ClockPage;
 
 beforeAll(async () => {
   if (hasChromium) clock = await openClockPage("clock-check");
-}, 180_000);
+});
 
 afterAll(async () => {
   await clock?.close();

@@ -44,7 +44,7 @@ beforeAll(async () => {
   await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
   mkdirSync(SHOTS, { recursive: true });
-}, 120_000);
+});
 
 afterAll(() => {
   server?.close();
@@ -78,7 +78,7 @@ describe.skipIf(!hasChromium)("delay ruler in Chromium", () => {
       if (m.type() === "error") problems.push(m.text());
     });
     page.on("pageerror", (e) => problems.push(e.message));
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();

@@ -41,7 +41,7 @@ beforeAll(async () => {
   await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
   mkdirSync(SHOTS, { recursive: true });
-}, 120_000);
+});
 
 afterAll(() => {
   server?.close();
@@ -282,7 +282,7 @@ describe("theme gallery in Chromium", () => {
     await page.goto(`${base}/gallery.html`);
     await page.getByRole("heading", { name: "Hidden-timer overlay" }).waitFor();
     await page.waitForTimeout(400);
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();
@@ -370,7 +370,7 @@ describe("theme gallery in Chromium", () => {
     }
     expect(statSync(join(SHOTS, "gallery-chromium.png")).size).toBeGreaterThan(10_000);
     expect(consoleProblems).toEqual([]);
-  }, 90_000);
+  });
 });
 
 // ---- WebKitGTK (WebKitWebDriver driving MiniBrowser on a private X display) ----
@@ -448,7 +448,7 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
     wd = `${root}/session/${session.sessionId}`;
     await call("POST", "/window/rect", { width: 1024, height: 768 });
     await open("");
-  }, 60_000);
+  });
 
   afterAll(async () => {
     if (wd?.includes("/session/")) await call("DELETE", "").catch(() => undefined);
@@ -496,5 +496,5 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
       expect(await run(problemsReported)).toEqual([]);
     }
     expect(statSync(join(SHOTS, "gallery-webkitgtk-cards.png")).size).toBeGreaterThan(10_000);
-  }, 90_000);
+  });
 });

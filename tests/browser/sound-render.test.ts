@@ -51,7 +51,7 @@ describe.skipIf(!hasChromium)("the complete cue in Chromium", () => {
       }
       return { sampleRate, windowMs, rms, peak };
     });
-  }, 60_000);
+  });
 
   afterAll(async () => {
     await browser?.close();

@@ -91,7 +91,7 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
     });
     expect(look).toEqual({ height: 64, gap: 8, padding: "12px 16px", radius: "12px", ellipsis: "ellipsis", cut: true, actions: "0.45", button: 28 });
     await page.hover(".archive-row >> nth=1");
-    await page.waitForFunction(() => getComputedStyle(document.querySelectorAll(".archive-row-actions")[1]).opacity === "1", undefined, { timeout: 3000 });
+    await page.waitForFunction(() => getComputedStyle(document.querySelectorAll(".archive-row-actions")[1]).opacity === "1");
     expect(await page.evaluate(() => getComputedStyle(document.querySelectorAll(".archive-row-actions")[0]).opacity)).toBe("0.45");
     await page.screenshot({ path: join(SHOTS, "archive-screen-page.png") });
   });
@@ -109,7 +109,7 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
     });
     expect(focused).toEqual({ label: "Run Task number 30 with a much longer title that has to be cut with an ellipsis again", inSight: true });
     // The focused row's actions fade up to full opacity.
-    await page.waitForFunction(() => getComputedStyle(document.activeElement!.parentElement!).opacity === "1", undefined, { timeout: 3000 });
+    await page.waitForFunction(() => getComputedStyle(document.activeElement!.parentElement!).opacity === "1");
     for (let i = 0; i < 4 * 10; i++) await page.keyboard.press("Shift+Tab");
     expect(await page.evaluate(() => document.activeElement!.getAttribute("aria-label"))).toBe("Run Task number 20 with a much longer title that has to be cut with an ellipsis again");
     // Back past row 20's title to row 19's delete: Enter removes that row and hands focus to Undo.

@@ -4,6 +4,7 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext } from "playwright-core";
+import { WAIT_MS } from "./waitFor";
 
 export const CHROMIUM_PATH = "/usr/bin/chromium";
 export const hasChromium = existsSync(CHROMIUM_PATH);
@@ -30,6 +31,8 @@ export async function launchChromium(name: string, viewport?: { width: number; h
       "--disable-sync",
     ],
   });
+  // Playwright's own waits (for an element, a function, a navigation) share the browser tests' deadline.
+  context.setDefaultTimeout(WAIT_MS);
   return {
     context,
     async close() {

@@ -10,6 +10,7 @@ import { build } from "vite";
 import react from "@vitejs/plugin-react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hasChromium, launchChromium, type ChromiumSession } from "./chromium";
+import { pageSettled, WAIT_MS } from "./waitFor";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 const PAGE_DIR = join(ROOT, "tests/browser/ruler-page");
@@ -64,6 +65,8 @@ describe.skipIf(!hasChromium)("delay ruler in Chromium", () => {
   const problems: string[] = [];
 
   const record = () => page.evaluate(() => (window as any).ruler as { reports: number[]; cues: string[]; minutes: number });
+  // Wheel events reach the page on their own schedule, after the input call returns.
+  const minutesBecome = (minutes: number) => expect.poll(async () => (await record()).minutes, { timeout: WAIT_MS }).toBe(minutes);
   const indicatorX = () =>
     page.evaluate(() => {
       const r = document.querySelector(".delay-ruler-indicator")!.getBoundingClientRect();
@@ -138,18 +141,18 @@ describe.skipIf(!hasChromium)("delay ruler in Chromium", () => {
     await page.mouse.up();
     expect((await record()).minutes).toBe(60);
     await page.mouse.wheel(0, -100);
-    await expect.poll(async () => (await record()).minutes).toBe(65);
+    await minutesBecome(65);
     await page.mouse.wheel(0, 100);
-    await expect.poll(async () => (await record()).minutes).toBe(60);
+    await minutesBecome(60);
     await page.keyboard.down("Shift");
     await page.mouse.wheel(0, -100);
-    await expect.poll(async () => (await record()).minutes).toBe(61);
+    await minutesBecome(61);
     await page.keyboard.up("Shift");
     // Over the digits as well.
     const digits = await page.locator(".delay-ruler-digits").boundingBox();
     await page.mouse.move(digits!.x + 10, digits!.y + digits!.height / 2);
     await page.mouse.wheel(0, -100);
-    await expect.poll(async () => (await record()).minutes).toBe(65);
+    await minutesBecome(65);
     expect(await page.evaluate(() => window.scrollY)).toBe(0);
   });
 
@@ -168,7 +171,7 @@ describe.skipIf(!hasChromium)("delay ruler in Chromium", () => {
     expect(await page.locator(".delay-ruler-digits [role=timer]").evaluateAll((t) => t.map((e) => e.getAttribute("aria-label")))).toEqual(["10"]);
     expect(await page.locator('[role="slider"]').getAttribute("aria-valuenow")).toBe("120");
     expect(await text(".delay-ruler-label[data-active]")).toBe("2h+");
-    await page.waitForTimeout(400);
+    await page.evaluate(pageSettled);
     await page.screenshot({ path: join(SHOTS, "ruler-chromium-600.png") });
     expect(problems).toEqual([]);
   });

@@ -10,6 +10,7 @@ import type { AddressInfo } from "node:net";
 import { extname, join, normalize, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { launchChromium, type ChromiumSession } from "./chromium";
+import { pageSettled, waitFor, WAIT_MS } from "./waitFor";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 const ROOT = resolve(import.meta.dirname, "../..");
@@ -281,7 +282,7 @@ describe("theme gallery in Chromium", () => {
     page.on("pageerror", (e) => consoleProblems.push(`pageerror: ${e.message}`));
     await page.goto(`${base}/gallery.html`);
     await page.getByRole("heading", { name: "Hidden-timer overlay" }).waitFor();
-    await page.waitForTimeout(400);
+    await page.evaluate(pageSettled);
   });
 
   afterAll(async () => {
@@ -364,7 +365,7 @@ describe("theme gallery in Chromium", () => {
     for (const section of SECTIONS) {
       await page.goto(`${base}/gallery.html?only=${section}`);
       await page.locator(`#${section}`).waitFor();
-      await page.waitForTimeout(500);
+      await page.evaluate(pageSettled);
       await page.screenshot({ path: join(SHOTS, `gallery-chromium-${section}.png`) });
       expect(await page.evaluate(problemsReported)).toEqual([]);
     }
@@ -397,18 +398,10 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
     return call("POST", "/execute/sync", { script: `return (${fn.toString()}).apply(null, arguments);`, args });
   }
 
-  async function until<T>(fn: () => T, ok: (v: T) => boolean): Promise<T> {
-    for (let i = 0; ; i++) {
-      const v = await run(fn);
-      if (ok(v) || i > 100) return v;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-
   async function open(query: string) {
     await call("POST", "/url", { url: `${base}/gallery.html${query}` });
-    await until(() => document.querySelectorAll("section").length, (n) => n > 0);
-    await new Promise((r) => setTimeout(r, 500));
+    await waitFor(`the gallery${query} to draw its sections`, () => run(() => document.querySelectorAll("section").length), (n) => n > 0);
+    await run(pageSettled);
   }
 
   async function screenshot(name: string) {
@@ -425,7 +418,10 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
     xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
-    const display = await new Promise<string>((ok) => xvfb.stdio[3]!.once("data", (d) => ok(String(d).trim())));
+    const display = await new Promise<string>((ok, fail) => {
+      xvfb.stdio[3]!.once("data", (d) => ok(String(d).trim()));
+      xvfb.once("exit", (code) => fail(new Error(`Xvfb exited (${code}) before naming its display`)));
+    });
     const port = await new Promise<number>((ok) => {
       const probe = createServer().listen(0, "127.0.0.1", () => {
         const p = (probe.address() as AddressInfo).port;
@@ -434,16 +430,16 @@ describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
     });
     driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
     const root = `http://127.0.0.1:${port}`;
-    for (let i = 0; i < 100; i++) {
-      try {
-        if ((await fetch(`${root}/status`)).ok) break;
-      } catch {
-        await new Promise((r) => setTimeout(r, 100));
-      }
-    }
+    await waitFor("WebKitWebDriver to answer", async () => (await fetch(`${root}/status`)).ok);
     wd = root;
     const session = await call("POST", "/session", {
-      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] } } },
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+          // Scripts that wait for the page (settling, a cross-fade) get the same deadline as every other wait.
+          timeouts: { script: WAIT_MS },
+        },
+      },
     });
     wd = `${root}/session/${session.sessionId}`;
     await call("POST", "/window/rect", { width: 1024, height: 768 });

@@ -28,6 +28,8 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
   const invoke = <T>(command: string, args: Record<string, unknown> = {}) => send({ command, args }) as Promise<T>;
   // Saves of a large document are written in slices (see saveText).
   const saver = createSaver(sendText);
+  // Before it ends, the host waits for the saves still travelling.
+  Object.defineProperty(target, "__ondaroFlushSaves", { value: () => saver.flush(), configurable: false, writable: false });
   const save = (document: unknown) =>
     saver(document).catch((reason: unknown) => {
       throw failureText(reason);

@@ -111,25 +111,71 @@ describe("createSaver", () => {
   it.each([
     ["succeeds", async (): Promise<unknown> => "null", "resolves"],
     ["fails", async (): Promise<unknown> => Promise.reject(new Error("disk full")), "rejects"],
-  ] as const)("drops a large save that a newer one overtakes, which settles as the newer one (%s)", async (_, answer, settles) => {
+  ] as const)("completes a large save that a newer one follows, and sends the newer after it (%s)", async (_, answer, settles) => {
     const { sent, send } = recordingSend(answer);
     const save = createSaver(send, steppingClock(0.02));
     const older = save({ version: 1, tasks: tasks(SLICED_FROM_TASKS + 1, " old") });
     const newer = save({ version: 1, tasks: tasks(SLICED_FROM_TASKS + 1, " new") });
     const outcomes = await Promise.allSettled([older, newer]);
     expect(outcomes.map((o) => o.status)).toEqual(settles === "resolves" ? ["fulfilled", "fulfilled"] : ["rejected", "rejected"]);
-    expect(savedDocuments(sent)).toHaveLength(1);
-    expect((savedDocuments(sent)[0] as { tasks: { title: string }[] }).tasks[0].title).toBe("Task 0 new");
+    // A failed save does not keep the newer one from going.
+    const titles = savedDocuments(sent).map((d) => (d as { tasks: { title: string }[] }).tasks[0].title);
+    expect(titles).toEqual(["Task 0 old", "Task 0 new"]);
+    const saves = sent.map((m) => (JSON.parse(m) as Part).savePart.save);
+    expect(new Set(saves).size).toBe(2);
+    expect(saves).toEqual([...saves].sort((a, b) => a - b));
   });
 
-  it("keeps the order of a small save sent while a large one is being written", async () => {
+  it("under a steady stream sends the save in flight, then only the newest of those made meanwhile", async () => {
+    const answers: (() => void)[] = [];
+    const { sent, send } = recordingSend(() => new Promise((resolve) => answers.push(() => resolve("saved"))));
+    const save = createSaver(send, steppingClock(0.02));
+    const first = save({ tasks: tasks(2, " first") });
+    const between = [save({ tasks: tasks(2, " second") }), save({ tasks: tasks(2, " third") })];
+    const newest = save({ tasks: tasks(2, " newest") });
+    expect(sent).toHaveLength(1); // nothing overtakes the save in flight
+    answers.shift()!();
+    await first;
+    await vi.waitFor(() => expect(sent).toHaveLength(2));
+    answers.shift()!();
+    await expect(Promise.all([...between, newest])).resolves.toEqual(["saved", "saved", "saved"]);
+    expect(savedDocuments(sent).map((d) => (d as { tasks: { title: string }[] }).tasks[0].title)).toEqual([
+      "Task 0 first",
+      "Task 0 newest",
+    ]);
+  });
+
+  it("keeps the order of a small save made while a large one is being written", async () => {
     const { sent, send } = recordingSend();
     const save = createSaver(send, steppingClock(0.02));
     const large = save({ tasks: tasks(SLICED_FROM_TASKS + 1) });
     await save({ tasks: tasks(1, " newest") });
     await large;
-    expect(savedDocuments(sent)).toHaveLength(1);
-    expect((savedDocuments(sent)[0] as { tasks: { title: string }[] }).tasks[0].title).toBe("Task 0 newest");
+    const titles = savedDocuments(sent).map((d) => (d as { tasks: { title: string }[] }).tasks[0].title);
+    expect(titles).toEqual(["Task 0", "Task 0 newest"]);
+  });
+
+  it("flushes once every save begun is answered, failed ones included, and at once when idle", async () => {
+    const answers: ((fail: boolean) => void)[] = [];
+    const { send } = recordingSend(
+      () => new Promise((resolve, reject) => answers.push((fail) => (fail ? reject(new Error("disk full")) : resolve(null)))),
+    );
+    const save = createSaver(send, steppingClock(0.02));
+    await expect(save.flush()).resolves.toBeUndefined();
+
+    const saves = [save({ tasks: tasks(2) }), save({ tasks: tasks(SLICED_FROM_TASKS + 1, " newest") })];
+    saves.forEach((s) => s.catch(() => undefined));
+    let flushed = false;
+    void save.flush().then(() => (flushed = true));
+    answers.shift()!(true); // the first fails; the newest still goes
+    await vi.waitFor(() => expect(answers.length).toBeGreaterThan(0));
+    expect(flushed).toBe(false);
+    while (answers.length > 0 || !flushed) {
+      answers.shift()?.(false);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    await expect(saves[0]).rejects.toThrow("disk full");
+    await expect(saves[1]).resolves.toBeNull();
   });
 
   it.each([

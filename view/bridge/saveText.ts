@@ -3,9 +3,10 @@
 // a bounded size one after another, so that a save of years of history never
 // holds up a frame on either side (one message of many megabytes would, both
 // while the page posts it and while the host reads it); small documents are
-// written and sent at once. While a large save is being written or sent, a
-// newer save makes it moot: only the newest goes on (the last change wins
-// either way) and the older one settles as the newer one does.
+// written and sent at once. One save travels at a time and always completes:
+// saves made meanwhile wait, and only the newest of them follows (the last
+// change wins either way; the ones it replaced settle as it does). So under a
+// steady stream of changes the disk is never more than one save behind.
 
 /** Documents with more tasks than this are written in slices. */
 export const SLICED_FROM_TASKS = 500;
@@ -27,14 +28,23 @@ function hasManyTasks(document: unknown): document is { tasks: unknown[] } {
   return Array.isArray(tasks) && tasks.length > SLICED_FROM_TASKS && !("toJSON" in document);
 }
 
+export type Saver = {
+  /** Sends `document`; settles with the host's answer to the save that carried it. */
+  (document: unknown): Promise<unknown>;
+  /** Settles once every save begun so far has been answered; never rejects. */
+  flush(): Promise<void>;
+};
+
 /** Creates the save function: each call sends `document` through `send`. */
-export function createSaver(send: Send, now: () => number = () => performance.now()) {
-  let newest = 0;
-  let newestSave: Promise<unknown> = Promise.resolve(null);
+export function createSaver(send: Send, now: () => number = () => performance.now()): Saver {
+  let numbered = 0;
+  let inFlight: Promise<unknown> | null = null;
+  let waiting: { document: unknown; settled: Promise<unknown>; resolve: (v: unknown) => void; reject: (e: unknown) => void } | null =
+    null;
 
   // The document's text in parts of about PART_CHARS, written a slice of
-  // tasks at a time; undefined when a newer save came meanwhile.
-  async function writeParts(document: { tasks: unknown[] }, generation: number): Promise<string[] | undefined> {
+  // tasks at a time.
+  async function writeParts(document: { tasks: unknown[] }): Promise<string[]> {
     const { tasks, ...rest } = document;
     const parts: string[] = [];
     let pieces: string[] = ['{"tasks":['];
@@ -54,7 +64,6 @@ export function createSaver(send: Send, now: () => number = () => performance.no
       add((i > 0 ? "," : "") + (JSON.stringify(tasks[i]) ?? "null"));
       if (now() - sliceStart >= SLICE_MS) {
         await yieldToPage();
-        if (generation !== newest) return undefined;
         sliceStart = now();
       }
     }
@@ -64,30 +73,59 @@ export function createSaver(send: Send, now: () => number = () => performance.no
     return parts;
   }
 
-  async function sendInParts(document: { tasks: unknown[] }, generation: number): Promise<unknown> {
-    const parts = await writeParts(document, generation);
-    if (!parts) return newestSave;
+  async function sendInParts(document: { tasks: unknown[] }, save: number): Promise<unknown> {
+    const parts = await writeParts(document);
     for (let index = 0; ; index += 1) {
       const text = parts[index];
-      const answer = await send(() => JSON.stringify({ savePart: { save: generation, index, count: parts.length }, text }));
+      const answer = await send(() => JSON.stringify({ savePart: { save, index, count: parts.length }, text }));
       // The last part's answer is the save's outcome.
       if (index === parts.length - 1) return answer;
-      if (generation !== newest) return newestSave;
     }
   }
 
-  return function save(document: unknown): Promise<unknown> {
-    newest += 1;
-    const generation = newest;
+  function start(document: unknown): Promise<unknown> {
+    numbered += 1;
     let saving: Promise<unknown>;
-    if (hasManyTasks(document)) {
-      saving = sendInParts(document, generation);
-    } else {
-      // Written at once; JSON.stringify(undefined) gives no text, and the
-      // host then answers that the document is missing.
-      saving = send(() => JSON.stringify({ command: "save_data", args: { data: document } }));
+    try {
+      // Written at once when small; JSON.stringify(undefined) gives no text,
+      // and the host then answers that the document is missing.
+      saving = hasManyTasks(document)
+        ? sendInParts(document, numbered)
+        : send(() => JSON.stringify({ command: "save_data", args: { data: document } }));
+    } catch (error) {
+      saving = Promise.reject(error);
     }
-    newestSave = saving;
+    inFlight = saving;
+    const next = () => {
+      inFlight = null;
+      if (!waiting) return;
+      const { document: newest, resolve, reject } = waiting;
+      waiting = null;
+      start(newest).then(resolve, reject);
+    };
+    saving.then(next, next);
     return saving;
+  }
+
+  const save = (document: unknown): Promise<unknown> => {
+    if (!inFlight) return start(document);
+    if (waiting) {
+      waiting.document = document;
+      return waiting.settled;
+    }
+    let resolve: (v: unknown) => void = () => {};
+    let reject: (e: unknown) => void = () => {};
+    const settled = new Promise<unknown>((ok, fail) => {
+      resolve = ok;
+      reject = fail;
+    });
+    waiting = { document, settled, resolve, reject };
+    return settled;
   };
+
+  const flush = async (): Promise<void> => {
+    while (inFlight) await inFlight.catch(() => undefined);
+  };
+
+  return Object.assign(save, { flush });
 }

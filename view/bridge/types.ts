@@ -78,6 +78,8 @@ export interface ScriptMessageHandler {
 export interface BridgeHostWindow {
   ondaro?: OndaroBridge;
   __ondaroShell?: ShellMarker;
+  /** The host calls this before the program ends: settles once every save begun is answered. */
+  __ondaroFlushSaves?: () => Promise<void>;
   webkit?: { messageHandlers?: Record<string, ScriptMessageHandler | undefined> };
   document: Pick<Document, "visibilityState" | "addEventListener" | "removeEventListener">;
 }

@@ -11,6 +11,7 @@
 #include "bridge/command_bridge.h"
 #include "data/data_store.h"
 #include "gtk/app_web_view.h"
+#include "gtk/graceful_quit.h"
 #include "gtk/gtk_window_control.h"
 #include "gtk/keybinder_hotkeys.h"
 #include "gtk/libnotify_notifier.h"
@@ -32,6 +33,10 @@ int fail(const std::string& why) {
   std::fprintf(stderr, "error while running Ondaro: %s\n", why.c_str());
   return 1;
 }
+
+// How long quitting waits for the page to hand over its last change: a save
+// of years of history takes a few seconds.
+constexpr guint kQuitBoundMs = 20000;
 
 struct Activation {
   bool started = false;  // the first activation is the start itself
@@ -94,10 +99,15 @@ int run_app(const StartOptions& options, char* program_name) {
     AppState state;
     data::DataStore store;
     shortcut::QuickOpenShortcut quick_open(state, hotkeys, store);
+    // Set once the web view exists; quitting asks it for the last change.
+    std::function<void(std::function<void()>)> flush_page = [](std::function<void()> done) { done(); };
+    GracefulQuit quit(
+        G_APPLICATION(app), [&flush_page](std::function<void()> done) { flush_page(std::move(done)); },
+        kQuitBoundMs);
     StatusTray tray({
         [&window] { toggle_routine(window); },
         [&window] { show_routine(window); },
-        [app] { g_application_quit(G_APPLICATION(app)); },
+        [&quit] { quit.request(); },
     });
     bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater});
 
@@ -106,6 +116,7 @@ int run_app(const StartOptions& options, char* program_name) {
 
     AppWebView view(
         bridge, [&window](const std::string&) { window.start_dragging(); }, options.automation);
+    flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden);
     view.on_driver_close([app] {

@@ -202,6 +202,28 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
 
 void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }
 
+namespace {
+void flush_finished(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void()>> flushed(static_cast<std::function<void()>*>(data));
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  if (error) {
+    g_printerr("Ondaro: the page could not hand over its last change: %s\n", error->message);
+    g_error_free(error);
+  }
+  (*flushed)();
+}
+}  // namespace
+
+void AppWebView::flush_saves(std::function<void()> flushed) {
+  // The page saves every change as it happens; this waits until the saves it
+  // has begun, parts still to send included, are answered.
+  constexpr const char* script = "if (window.__ondaroFlushSaves) await window.__ondaroFlushSaves(); return true;";
+  webkit_web_view_call_async_javascript_function(view_, script, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 flush_finished, new std::function<void()>(std::move(flushed)));
+}
+
 void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri || !is_own_page_uri(uri)) return finish_with_error(request, "unknown origin");

@@ -28,6 +28,9 @@ class AppWebView {
   // Under automation: what ends the program when the driver closes the page
   // (it deletes its session). The view is gone when this returns.
   void on_driver_close(std::function<void()> end) { driver_close_ = std::move(end); }
+  // Asks the page to hand over its newest document; `flushed` runs once the
+  // page has had every save answered, or could not say (no page, an error).
+  void flush_saves(std::function<void()> flushed);
 
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);

@@ -265,9 +265,10 @@ class ArchiveOnDesktop(unittest.TestCase):
         # throughout, so the second click lands well within the armed time.
         clear = self.button("Clear all")
         clear.click()
+        armed_at = time.monotonic()
         self.assertEqual(clear.get_attribute("textContent"), "Click again to clear all")
-        time.sleep(4)
-        self.assertEqual(clear.get_attribute("textContent"), "Clear all")
+        poll(lambda: clear.get_attribute("textContent") == "Clear all", what="the arming to end")
+        self.assertGreaterEqual(time.monotonic() - armed_at, 3.0, "armed for its 3.5 s")
         self.assertEqual(self.stored_ids(), ["task-a", "task-b", "task-c"])
 
         # Two clicks clear the hidden task too; the cancelled one stays.

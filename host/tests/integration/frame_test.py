@@ -431,7 +431,9 @@ class FrameOnDesktop(unittest.TestCase):
                 self.start()
                 for tab in (*TABS, "ondaro"):
                     self.tab(tab)
-                    time.sleep(0.4)
+                    if tab != "ondaro":  # the home tab shows the screen of the task's state
+                        self.wait_screen(tab)
+                    poll(lambda: self.page_text().strip(), what=f"the {tab} tab of {name} to draw")
                     self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "[data-testid=screen-failed]"), [],
                                      f"the {tab} tab of {name}")
                     self.assertTrue(self.find("[data-testid=title-bar]").is_displayed())

@@ -14,5 +14,6 @@ npx --no-install tsc --noEmit -p tsconfig.json || status=1
 printf '\n==> View and engine tests (Vitest)\n'
 NO_COLOR=1 npx --no-install vitest run || status=1
 printf '\n==> Host tests (CTest)\n'
-(cd build && ctest --output-on-failure --timeout 600) || status=1
+# Every real-program test starts a desktop of its own, so they run side by side.
+(cd build && ctest --output-on-failure -j"$(nproc)") || status=1
 exit $status

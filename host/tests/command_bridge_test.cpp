@@ -239,9 +239,10 @@ TEST_F(CommandBridgeTest, CommandsNotYetWiredAnswerWithoutClaimingSuccess) {
   EXPECT_EQ(install.error, "updates are not configured in this build");
 }
 
-TEST(CommandThreads, OnlyTheUpdateCommandsRunOnWorkers) {
-  for (const char* name : {"check_for_update", "install_update"}) EXPECT_TRUE(CommandBridge::runs_on_worker(name));
-  for (const char* name : {"load_data", "save_data", "show_notification", "update_tray", "focus_window", "nope"})
+TEST(CommandThreads, OnlyTheUpdateCommandsAndTheLoadRunOnWorkers) {
+  for (const char* name : {"check_for_update", "install_update", "load_data"})
+    EXPECT_TRUE(CommandBridge::runs_on_worker(name)) << name;
+  for (const char* name : {"save_data", "show_notification", "update_tray", "focus_window", "nope"})
     EXPECT_FALSE(CommandBridge::runs_on_worker(name)) << name;
 }
 

@@ -64,7 +64,8 @@ std::string to_text(const Json& value) {
 }  // namespace
 
 bool CommandBridge::runs_on_worker(std::string_view command) {
-  return command == "check_for_update" || command == "install_update";
+  // A stored file of years of history takes seconds to read.
+  return command == "check_for_update" || command == "install_update" || command == "load_data";
 }
 
 CommandOutcome CommandBridge::dispatch(std::string_view command, const json& args) {
@@ -77,7 +78,11 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
     Handler run;
   };
   const Entry table[] = {
-      {"load_data", [&](const json&) { return CommandOutcome::success(to_text(services_.store.load())); }},
+      {"load_data",
+       [&](const json&) {
+         const auto read = [this] { return services_.store.load(); };
+         return CommandOutcome::success(to_text(services_.preload ? services_.preload->take_or(read) : read()));
+       }},
       {"save_data",
        [&](const json& a) {
          if (auto e = check(command, a, "data", Kind::Any, arg)) return fail_args(e);

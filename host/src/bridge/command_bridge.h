@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "data/document_preload.h"
 #include "platform/autostart.h"
 #include "platform/notifier.h"
 #include "platform/tray_icon.h"
@@ -45,6 +46,8 @@ struct Services {
   shortcut::QuickOpenShortcut* shortcut = nullptr;
   Autostart* autostart = nullptr;
   update::Updater* updater = nullptr;  // none: updates are not configured in this build
+  // The document read at start: the page's first load takes it.
+  data::DocumentPreload* preload = nullptr;
 };
 
 class CommandBridge {
@@ -58,7 +61,8 @@ class CommandBridge {
   // others only from the main thread.
   CommandOutcome dispatch(std::string_view command, const nlohmann::json& args);
 
-  // The commands that wait on the network and so run off the main thread.
+  // The commands that wait on the network or read a whole file, and so run
+  // off the main thread.
   static bool runs_on_worker(std::string_view command);
 
  private:

@@ -1,6 +1,7 @@
 #include "gtk/app_runner.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
@@ -10,6 +11,7 @@
 #include "autostart/xdg_autostart.h"
 #include "bridge/command_bridge.h"
 #include "data/data_store.h"
+#include "data/document_preload.h"
 #include "gtk/app_web_view.h"
 #include "gtk/graceful_quit.h"
 #include "gtk/gtk_window_control.h"
@@ -37,6 +39,11 @@ int fail(const std::string& why) {
 // How long quitting waits for the page to hand over its last change: a save
 // of years of history takes a few seconds.
 constexpr guint kQuitBoundMs = 20000;
+
+gboolean run_once(gpointer routine) {
+  (*static_cast<std::function<void()>*>(routine))();
+  return G_SOURCE_REMOVE;
+}
 
 struct Activation {
   bool started = false;  // the first activation is the start itself
@@ -109,7 +116,26 @@ int run_app(const StartOptions& options, char* program_name) {
         [&window] { show_routine(window); },
         [&quit] { quit.request(); },
     });
-    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater});
+    // Once the stored document is read (off the main loop, so that a large
+    // file never holds up the window): the stored quick-open shortcut, then
+    // the tray.
+    bool in_tray = false;
+    data::DocumentPreload* read_at_start = nullptr;
+    std::function<void()> after_read = [&] {
+      quick_open.apply_at_start(read_at_start->document());
+      if (!tray.create(kInitialTrayTooltip, state.tray_status_label.get())) {
+        status = fail("cannot create the tray icon");
+        g_application_quit(G_APPLICATION(app));
+        return;
+      }
+      in_tray = true;
+      g_application_hold(G_APPLICATION(app));  // lives on in the tray while the window is hidden
+    };
+    data::DocumentPreload preload([&store] { return store.load(); },
+                                  [&after_read] { g_idle_add(run_once, &after_read); });
+    read_at_start = &preload;
+    bridge::CommandBridge bridge(
+        state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater, &preload});
 
     Activation activation{false, &window};
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
@@ -129,16 +155,11 @@ int run_app(const StartOptions& options, char* program_name) {
     });
     view.load_entry();
 
-    // Setup: the stored quick-open shortcut, then the tray.
-    quick_open.apply_at_start(store.load());
-    if (!tray.create(kInitialTrayTooltip, state.tray_status_label.get())) {
-      status = fail("cannot create the tray icon");
-    } else {
-      g_application_hold(G_APPLICATION(app));  // lives on in the tray while the window is hidden
-      char* run_args[] = {program_name, nullptr};
-      status = g_application_run(G_APPLICATION(app), 1, run_args);
-      g_application_release(G_APPLICATION(app));
-    }
+    // The window holds the application until the tray does.
+    char* run_args[] = {program_name, nullptr};
+    const int run_status = g_application_run(G_APPLICATION(app), 1, run_args);
+    if (status == 0) status = run_status;
+    if (in_tray) g_application_release(G_APPLICATION(app));
     tray.remove();
     for (GList* it = gtk_application_get_windows(app); it;) {
       GList* next = it->next;

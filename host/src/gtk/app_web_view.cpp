@@ -323,7 +323,7 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
     send_outcome(reply, context, bridge_.dispatch(call.command, call.args));
     return;
   }
-  // Waits on the network: answer from a worker, deliver on the main loop.
+  // Waits on the network or the disk: answer from a worker, deliver on the main loop.
   auto* pending = new_pending(reply, context);
   const std::string command = call.command;
   try {

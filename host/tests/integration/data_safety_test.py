@@ -141,6 +141,34 @@ class DataSafetyOnDesktop(unittest.TestCase):
                 # Killed between the two renames, the backup already holds main's text.
                 self.assertIn(backup["n"], (main["n"] - 1, main["n"]))
 
+    # -- a stored file of many megabytes -----------------------------------------
+    def test_a_large_stored_file_is_read_while_the_window_answers(self):
+        t = app_fixtures.now_ms()
+        tasks = [app_fixtures.task_record(f"done-{i}", f"Finished task {i}", "completed", created_at=t - i * 1000,
+                                          delay_minutes=5, completedAt=t - i * 1000, activeWorkMs=600_000)
+                 for i in range(200_000)]
+        with open(self.main_file, "w", encoding="utf-8") as f:
+            json.dump(app_fixtures.document_of(tasks), f)
+        self.assertGreater(os.path.getsize(self.main_file), 100_000_000)
+        app = app_fixtures.spawn_app(self, self.desk)
+        # The program's own D-Bus methods are answered on its main loop, and
+        # the tray icon is set up once the file is read: answers that keep
+        # coming over a second and more before the icon shows that reading
+        # the file holds nothing up.
+        list_actions = ["gdbus", "call", "--session", "--dest", "io.ondaro.Ondaro", "--object-path",
+                        "/io/ondaro/Ondaro", "--method", "org.gtk.Actions.List", "--timeout", "1"]
+        answers = []
+        def tray_shown():
+            if self.desk.tray_icons():
+                return True
+            if self.desk.run(list_actions).returncode == 0 and not self.desk.tray_icons():
+                answers.append(time.monotonic())
+            return False
+        poll(tray_shown, what="the tray icon once the file is read")
+        self.assertGreater(len(answers), 1, "the main loop answered only once the file was read")
+        self.assertGreater(answers[-1] - answers[0], 1.0, "the main loop answered only once the file was read")
+        self.assertIsNone(app.poll())
+
     # -- save_data with a document the next load would pass over ----------------
     def test_save_data_refuses_an_unusable_document_and_keeps_both_files(self):
         self.start()

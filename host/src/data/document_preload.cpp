@@ -1,0 +1,45 @@
+#include "data/document_preload.h"
+
+#include "data/document_text.h"
+
+namespace ondaro::data {
+
+DocumentPreload::DocumentPreload(Read read, std::function<void()> ready)
+    : thread_([this, read = std::move(read), ready = std::move(ready)] {
+        nlohmann::json document;
+        try {
+          document = read();
+        } catch (const std::exception&) {
+          // A read that fails is an unusable file: start from the default.
+          document = default_document();
+        }
+        // Told first, so whoever waits for the document finds it told.
+        if (ready) ready();
+        {
+          std::lock_guard lock(mutex_);
+          document_ = std::move(document);
+        }
+        done_.notify_all();
+      }) {}
+
+DocumentPreload::~DocumentPreload() { thread_.join(); }
+
+const nlohmann::json& DocumentPreload::document() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return document_.has_value(); });
+  return *document_;
+}
+
+nlohmann::json DocumentPreload::take_or(const Read& read_again) {
+  {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return document_.has_value(); });
+    if (!taken_) {
+      taken_ = true;
+      return *document_;
+    }
+  }
+  return read_again();
+}
+
+}  // namespace ondaro::data

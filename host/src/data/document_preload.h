@@ -1,0 +1,39 @@
+#pragma once
+// The stored document read once at start, on a thread of its own, so that a
+// large file never holds up the window: the page's first load and the host's
+// own start-up settings both take this one read.
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+namespace ondaro::data {
+
+class DocumentPreload {
+ public:
+  using Read = std::function<nlohmann::json()>;
+  // Starts `read` at once; `ready` runs on the reading thread when it is done,
+  // just before the document is handed out.
+  DocumentPreload(Read read, std::function<void()> ready);
+  DocumentPreload(const DocumentPreload&) = delete;
+  DocumentPreload& operator=(const DocumentPreload&) = delete;
+  ~DocumentPreload();
+
+  // Waits for the read and returns its document.
+  const nlohmann::json& document();
+
+  // The first call waits for the read and hands its document over; later
+  // calls read afresh (the page reloaded, saves came since).
+  nlohmann::json take_or(const Read& read_again);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::optional<nlohmann::json> document_;
+  bool taken_ = false;
+  std::thread thread_;  // last: started once everything above exists
+};
+
+}  // namespace ondaro::data

@@ -1,0 +1,80 @@
+#include "data/document_preload.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+#include "data/document_text.h"
+
+namespace ondaro::data {
+namespace {
+
+using nlohmann::json;
+
+// A read that waits until the test lets it finish.
+struct HeldRead {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool released = false;
+  std::atomic<int> reads{0};
+
+  json operator()() {
+    reads += 1;
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [this] { return released; });
+    return json{{"version", 1}, {"tasks", json::array({{{"id", "stored"}}})}};
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    cv.notify_all();
+  }
+};
+
+TEST(DocumentPreload, TheFirstLoadTakesTheStartReadAndLaterLoadsReadAfresh) {
+  HeldRead held;
+  std::atomic<int> ready{0};
+  DocumentPreload preload([&held] { return held(); }, [&ready] { ready += 1; });
+  EXPECT_EQ(ready, 0);
+  held.release();
+  int fresh_reads = 0;
+  const auto again = [&fresh_reads] {
+    fresh_reads += 1;
+    return json{{"version", 1}, {"tasks", json::array()}};
+  };
+  EXPECT_EQ(preload.take_or(again)["tasks"][0]["id"], "stored");
+  EXPECT_EQ(fresh_reads, 0);
+  EXPECT_EQ(preload.document()["tasks"][0]["id"], "stored");  // the host's settings read the same document
+  EXPECT_EQ(preload.take_or(again)["tasks"], json::array());
+  EXPECT_EQ(fresh_reads, 1);
+  EXPECT_EQ(held.reads, 1);
+  EXPECT_EQ(ready, 1);
+}
+
+TEST(DocumentPreload, ALoadWaitsForTheReadStillGoing) {
+  HeldRead held;
+  DocumentPreload preload([&held] { return held(); }, nullptr);
+  std::atomic<bool> answered = false;
+  std::thread load([&] {
+    preload.take_or([] { return json(); });
+    answered = true;
+  });
+  // Nothing can be answered before the read ends; then the load is.
+  EXPECT_FALSE(answered);
+  held.release();
+  load.join();
+  EXPECT_TRUE(answered);
+}
+
+TEST(DocumentPreload, AReadThatThrowsStartsFromTheDefaultDocument) {
+  DocumentPreload preload([]() -> json { throw std::runtime_error("unreadable"); }, nullptr);
+  EXPECT_EQ(preload.document(), default_document());
+}
+
+}  // namespace
+}  // namespace ondaro::data

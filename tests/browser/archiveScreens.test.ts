@@ -9,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hasChromium, launchChromium, type ChromiumSession } from "./chromium";
 import type { ScreensPage } from "./screens-page/main";
 import { serveScreensPage, type ServedPage } from "./screensPage";
+import { pageSettled } from "./waitFor";
 
 const SHOTS = resolve(import.meta.dirname, "../../build/screenshots");
 let served: ServedPage;
@@ -37,6 +38,15 @@ afterAll(async () => {
   served?.close();
 });
 
+/**
+ * Draws a screen and waits until it has slid in: boxes read while it still
+ * moves carry the slide's fractions of a pixel.
+ */
+async function mount(screen: "archive" | "stats", count: number) {
+  await page.evaluate(([which, n]) => (which === "archive" ? window.screensPage.mountArchive(n) : window.screensPage.mountStats(n)), [screen, count] as const);
+  await page.evaluate(pageSettled);
+}
+
 function listState() {
   const list = document.querySelector<HTMLElement>(".archive-list")!;
   const box = list.getBoundingClientRect();
@@ -55,7 +65,7 @@ function listState() {
 
 describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
   it("draws only the rows in sight of 10,000 and reaches the last by scrolling", async () => {
-    await page.evaluate(() => window.screensPage.mountArchive(10_000));
+    await mount("archive", 10_000);
     const top = await page.evaluate(listState);
     expect(top.visible).toBeGreaterThan(4);
     expect(top.drawn).toBeLessThan(top.visible + 12);
@@ -72,7 +82,7 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
   });
 
   it("keeps the row look: 64 px rows 8 px apart, card padding, cut titles and dimmed actions", async () => {
-    await page.evaluate(() => window.screensPage.mountArchive(10_000));
+    await mount("archive", 10_000);
     const look = await page.evaluate(() => {
       const rows = Array.from(document.querySelectorAll<HTMLElement>(".archive-row")).slice(0, 2);
       const [a, b] = rows.map((r) => r.getBoundingClientRect());
@@ -97,7 +107,7 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
   });
 
   it("walks the rows with Tab far beyond the first drawn ones, each coming into sight", async () => {
-    await page.evaluate(() => window.screensPage.mountArchive(10_000));
+    await mount("archive", 10_000);
     await page.focus('[aria-label="Run Task number 0 with a much longer title that has to be cut with an ellipsis again"]');
     // Four stops a row: the title, run again, edit and delete.
     for (let i = 0; i < 4 * 30; i++) await page.keyboard.press("Tab");
@@ -124,7 +134,7 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
   });
 
   it("filters the long list from the top and edits a row in place", async () => {
-    await page.evaluate(() => window.screensPage.mountArchive(10_000));
+    await mount("archive", 10_000);
     await page.evaluate(() => (document.querySelector<HTMLElement>(".archive-list")!.scrollTop = 50_000));
     await page.click(".archive-chip >> text=Home");
     const state = await page.evaluate(listState);
@@ -143,7 +153,7 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
 
 describe.skipIf(!hasChromium)("stats screen in Chromium", () => {
   it("settles its three cards at the bottom of the column", async () => {
-    await page.evaluate(() => window.screensPage.mountStats(400));
+    await mount("stats", 400);
     const look = await page.evaluate(() => {
       const screen = document.querySelector(".stats-screen")!.getBoundingClientRect();
       const cards = Array.from(document.querySelectorAll(".stats-screen .smoke-card"), (c) => c.getBoundingClientRect());

@@ -16,6 +16,7 @@ struct CommandLineCase {
   StartRequest request;
   bool hidden;
   bool automation;
+  Handover handover = Handover::show;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -31,6 +32,7 @@ TEST_P(CommandLine, DecidesWhatTheStartDoes) {
   EXPECT_EQ(options.request, c.request);
   EXPECT_EQ(options.hidden, c.hidden);
   EXPECT_EQ(options.automation, c.automation);
+  EXPECT_EQ(options.handover, c.handover);
 }
 
 using R = StartRequest;
@@ -68,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-hidden"}, R::run, false, false},
         CommandLineCase{{"--HELP"}, R::run, false, false},
         CommandLineCase{{"-v"}, R::run, false, false},
-        CommandLineCase{{"--hidden", "--other"}, R::run, true, false}));
+        CommandLineCase{{"--hidden", "--other"}, R::run, true, false},
+        // What is handed to a running copy: the last of --show and --toggle.
+        CommandLineCase{{"--toggle"}, R::run, false, false, Handover::toggle},
+        CommandLineCase{{"--show"}, R::run, false, false, Handover::show},
+        CommandLineCase{{"--show", "--toggle"}, R::run, false, false, Handover::toggle},
+        CommandLineCase{{"--toggle", "--show"}, R::run, false, false, Handover::show},
+        CommandLineCase{{"--Toggle"}, R::run, false, false, Handover::show},
+        CommandLineCase{{"--", "--toggle"}, R::run, false, false, Handover::show}));
 
 TEST(CommandLineTexts, HelpNamesEveryOptionForUsers) {
   const std::string help = help_text();

@@ -5,7 +5,7 @@
 namespace ondaro {
 namespace {
 
-constexpr std::string_view kUsageLine = "Usage: ondaro [--hidden] [--help] [--version]\n";
+constexpr std::string_view kUsageLine = "Usage: ondaro [--hidden | --show | --toggle] [--help] [--version]\n";
 
 }  // namespace
 
@@ -18,6 +18,10 @@ StartOptions scan_start_args(std::span<const std::string_view> args) {
       options_ended = true;
     } else if (arg == "--hidden") {
       options.hidden = true;
+    } else if (arg == "--toggle") {
+      options.handover = Handover::toggle;
+    } else if (arg == "--show") {
+      options.handover = Handover::show;
     } else if (arg == "--automation") {
       options.automation = true;
     } else if (options.request == StartRequest::run) {
@@ -36,6 +40,10 @@ std::string help_text() {
          "Ease into one thing, without pressure.\n"
          "\n"
          "  --hidden      start with the window hidden; only the tray icon shows\n"
+         "  --show        show the running Ondaro's window (start Ondaro if none runs)\n"
+         "  --toggle      show or hide the running Ondaro's window, as the quick-open\n"
+         "                shortcut does (start Ondaro if none runs); bind it to a key\n"
+         "                in your desktop's keyboard settings\n"
          "  -h, --help    show this help and exit\n"
          "  --version     show the version and exit\n"
          "\n"

@@ -13,8 +13,15 @@ enum class StartRequest {
   version,      // print the version on the output stream and exit 0
 };
 
+// What a start asks of a copy that already runs.
+enum class Handover {
+  show,    // bring its window forward (a plain start, or "--show")
+  toggle,  // show or hide its window, as the quick-open shortcut does ("--toggle")
+};
+
 struct StartOptions {
   bool hidden = false;      // exactly "--hidden" somewhere in the arguments
+  Handover handover = Handover::show;  // the last of --show and --toggle decides
   bool automation = false;  // started by WebKit's WebDriver ("--automation")
   StartRequest request = StartRequest::run;
 };

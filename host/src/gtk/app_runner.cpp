@@ -57,7 +57,25 @@ void on_activate(GApplication*, gpointer data) {
     return;
   }
   // A second launch handed over to this copy.
-  show_routine(*activation->window);
+  if (activation->window) show_routine(*activation->window);
+}
+
+// "ondaro --toggle" and "--show" handed over by a later launch (a key bound in
+// the desktop's own keyboard settings, say).
+void on_toggle_action(GSimpleAction*, GVariant*, gpointer data) {
+  if (auto* window = static_cast<Activation*>(data)->window) toggle_routine(*window);
+}
+
+void on_show_action(GSimpleAction*, GVariant*, gpointer data) {
+  if (auto* window = static_cast<Activation*>(data)->window) show_routine(*window);
+}
+
+void add_handover_actions(GtkApplication* app, Activation* activation) {
+  const GActionEntry entries[] = {
+      {"toggle", on_toggle_action, nullptr, nullptr, nullptr, {0, 0, 0}},
+      {"show", on_show_action, nullptr, nullptr, nullptr, {0, 0, 0}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), activation);
 }
 
 }  // namespace
@@ -71,6 +89,9 @@ int run_app(const StartOptions& options, char* program_name) {
   // bus; a later one asks it to activate and ends.
   const std::string app_id(config::kAppId);
   GtkApplication* app = gtk_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  // Exported before registering, so that a later launch finds them.
+  Activation activation;
+  add_handover_actions(app, &activation);
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
     const std::string why = error ? error->message : "cannot register the application";
@@ -79,10 +100,14 @@ int run_app(const StartOptions& options, char* program_name) {
     return fail(why);
   }
   if (g_application_get_is_remote(G_APPLICATION(app))) {
-    g_application_activate(G_APPLICATION(app));
+    if (options.handover == Handover::toggle)
+      g_action_group_activate_action(G_ACTION_GROUP(app), "toggle", nullptr);
+    else
+      g_application_activate(G_APPLICATION(app));
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app)))
       g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    g_object_unref(app);
+    // Not released: a registered application released outside
+    // g_application_run warns on the error stream, and the process ends here.
     return 0;
   }
 
@@ -137,7 +162,7 @@ int run_app(const StartOptions& options, char* program_name) {
     bridge::CommandBridge bridge(
         state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater, &preload});
 
-    Activation activation{false, &window};
+    activation.window = &window;
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
 
     AppWebView view(
@@ -167,6 +192,7 @@ int run_app(const StartOptions& options, char* program_name) {
       it = next;
     }
   }
+  activation.window = nullptr;  // gone with the block above
   if (restart.requested()) restart.release_single_instance_name();
   g_object_unref(app);
   if (restart.requested()) return fail("cannot start the updated program: " + UpdateRestart::start(executable));

@@ -94,6 +94,32 @@ class AppOnDesktop(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.assertEqual(len(self.desk.tray_icons()), 1)
 
+    def test_toggle_and_show_are_handed_to_the_running_copy_or_start_it(self):
+        def launch(*args):
+            result = subprocess.run([APP, *args], env=self.desk.env, stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=WAIT_SECONDS)
+            self.assertEqual((result.returncode, result.stderr.decode()), (0, ""), args)
+
+        # With no copy running, --toggle starts one, shown.
+        first = self.start_app("--toggle")
+        window = self.wait_main_shown()
+        self.wait_tray_icon()
+        # Handed over: --toggle hides the shown window and shows it again, focused.
+        launch("--toggle")
+        self.wait_main_hidden()
+        launch("--toggle")
+        self.assertEqual(self.wait_main_shown(), window)
+        poll(lambda: self.desk.active_window() == window, what="the window to get the focus")
+        # --show only ever shows.
+        launch("--show")
+        self.assertEqual(self.desk.main_windows(), [window])
+        launch("--toggle")
+        self.wait_main_hidden()
+        launch("--show")
+        self.wait_main_shown()
+        self.assertIsNone(first.poll())
+        self.assertEqual(len(self.desk.tray_icons()), 1)
+
     def test_fatal_start_reports_on_the_error_stream(self):
         env = {k: v for k, v in self.desk.env.items() if k != "DISPLAY"}
         result = subprocess.run([APP], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT_SECONDS)

@@ -15,7 +15,33 @@ struct Accepted {
   char32_t code_point;
 };
 
-void PrintTo(const Accepted& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+// Quoted, control characters escaped and long texts cut, so that test
+// listings stay one short line per test.
+void print_text(const std::string& text, std::ostream* os) {
+  constexpr std::size_t kShown = 40;
+  *os << "\"";
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      *os << "\\x" << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 15];
+    } else {
+      *os << text[i];
+    }
+  }
+  *os << "\"";
+  if (text.size() > kShown) *os << "... (" << text.size() << " bytes)";
+}
+
+void PrintTo(const Accepted& c, std::ostream* os) { print_text(c.text, os); }
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// 64 characters (65 bytes) once trimmed: the longest text read.
+const std::string kLongest = repeated("Ctrl+", 11) + "Alt+Alt+\xc3\xa9";
 
 class AcceptedAccelerators : public ::testing::TestWithParam<Accepted> {};
 
@@ -63,14 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"Shift+{", kShift, KeyKind::Character, "{", U'{'},
         Accepted{"Shift++", kShift, KeyKind::Character, "+", U'+'},
         Accepted{"Control+Shift++", kControl | kShift, KeyKind::Character, "+", U'+'},
-        Accepted{"Alt+\xc3\xa9", kAlt, KeyKind::Character, "\xc3\xa9", U'\u00e9'}));
+        Accepted{"Alt+\xc3\xa9", kAlt, KeyKind::Character, "\xc3\xa9", U'\u00e9'},
+        Accepted{"  " + kLongest + "\n ", kControl | kAlt, KeyKind::Character, "\xc3\xa9", U'\u00e9'}));
 
 struct Refused {
   std::string text;
   std::string reason;
 };
 
-void PrintTo(const Refused& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+void PrintTo(const Refused& c, std::ostream* os) { print_text(c.text, os); }
 
 class RefusedAccelerators : public ::testing::TestWithParam<Refused> {};
 
@@ -105,7 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Alt+F05", "\"F05\" is not a key name"},
         Refused{"Alt+Escape", "\"Escape\" is not a key name"},
         Refused{"Alt+\t", "empty part between the + signs"},
-        Refused{"Alt+\x01", "\"\x01\" is not a key name"},
+        Refused{"Alt+\x01", "the text holds the control character U+0001"},
+        Refused{"Ctrl+Alt+\nK", "the text holds the control character U+000A"},
+        Refused{"Ctrl\t+K", "the text holds the control character U+0009"},
+        Refused{"Ctrl+\x1b", "the text holds the control character U+001B"},
+        Refused{"Alt+\x7f", "the text holds the control character U+007F"},
+        Refused{"Alt+\xc2\x85", "the text holds the control character U+0085"},
+        Refused{"Shift+" + kLongest, "the text is longer than 64 characters"},
+        Refused{repeated("Ctrl+", 2048) + "A", "the text is longer than 64 characters"},
         Refused{"Alt+\xff", "\"\xff\" is not a key name"},
         Refused{"Alt+\xc3", "\"\xc3\" is not a key name"},
         Refused{"Alt+\xc2\xa0", "\"\xc2\xa0\" is not a key name"}));

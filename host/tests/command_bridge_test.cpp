@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include "bridge/bridge_message.h"
 #include "bridge_parts.h"
 #include "temp_folder.h"
+#include "update/updater.h"
 
 namespace ondaro::bridge {
 namespace {
@@ -238,6 +241,92 @@ TEST_F(CommandBridgeTest, CommandsNotYetWiredAnswerWithoutClaimingSuccess) {
   EXPECT_FALSE(install.ok);
   EXPECT_EQ(install.error, "updates are not configured in this build");
 }
+
+// ---- An exception inside a command is that command's failure --------------
+
+struct Broken : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class BrokenFiles : public data::FileOperations {
+ public:
+  std::optional<std::string> read(const std::filesystem::path&) const override { throw Broken("cannot read"); }
+  std::optional<data::FileError> write_durably(const std::filesystem::path&, const std::string&) const override {
+    throw Broken("cannot write");
+  }
+  std::optional<data::FileError> replace(const std::filesystem::path&, const std::filesystem::path&) const override {
+    throw Broken("cannot rename");
+  }
+};
+
+class BrokenWindow : public testing::FakeWindow {
+ public:
+  void minimize() override { throw Broken("no display"); }
+  void set_always_on_top(bool) override { throw 42; }  // not even a std::exception
+};
+
+class BrokenAutostart : public Autostart {
+ public:
+  bool is_enabled() override { throw Broken("the entry cannot be read"); }
+  void set_enabled(bool) override { throw Broken("the entry cannot be written"); }
+};
+
+class BrokenHttp : public update::HttpClient {
+ public:
+  update::HttpResponse get(const update::HttpRequest&) override { throw std::bad_alloc(); }
+};
+
+class NoInstaller : public UpdateInstaller {
+ public:
+  std::optional<std::string> refusal() override { return std::nullopt; }
+  std::optional<std::string> install(std::string_view) override { return std::nullopt; }
+  void restart() override {}
+};
+
+struct BrokenCall {
+  std::string command;
+  json args;
+  std::string error;
+};
+
+void PrintTo(const BrokenCall& c, std::ostream* os) { *os << c.command; }
+
+class BrokenServices : public ::testing::TestWithParam<BrokenCall>, protected testing::BridgeParts {
+ protected:
+  BrokenFiles files;
+  data::DataStore broken_store{testing::env_of({{"APPDATA", folder.path().string()}}), files};
+  BrokenWindow broken_window;
+  BrokenAutostart autostart;
+  BrokenHttp http;
+  NoInstaller installer;
+  update::Updater updater{{"https://updates.test/ondaro/updates/latest.json", "key", "0.1.0", "linux-x86_64"},
+                          http, installer};
+  CommandBridge bridge{state, Services{.store = broken_store, .window = broken_window, .tray = tray,
+                                       .notifier = notifier, .autostart = &autostart, .updater = &updater}};
+};
+
+TEST_P(BrokenServices, AnswerTheFailureAndTheBridgeKeepsAnswering) {
+  CommandOutcome outcome;
+  ASSERT_NO_THROW(outcome = bridge.dispatch(GetParam().command, GetParam().args));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, GetParam().error);
+  auto later = bridge.dispatch("get_global_shortcut", json::object());
+  EXPECT_TRUE(later.ok);
+  EXPECT_EQ(later.result_json, R"("Alt+Shift+R")");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfService, BrokenServices,
+    ::testing::Values(
+        BrokenCall{"load_data", json::object(), "load_data failed: cannot read"},
+        BrokenCall{"save_data", {{"data", {{"version", 1}, {"tasks", json::array()}}}}, "save_data failed: cannot read"},
+        BrokenCall{"minimize_window", json::object(), "minimize_window failed: no display"},
+        BrokenCall{"set_always_on_top", {{"flag", true}}, "set_always_on_top failed: unknown error"},
+        BrokenCall{"get_auto_start", json::object(), "get_auto_start failed: the entry cannot be read"},
+        BrokenCall{"set_auto_start", {{"enabled", true}}, "set_auto_start failed: the entry cannot be written"},
+        BrokenCall{"check_for_update", json::object(), "check_for_update failed: std::bad_alloc"},
+        BrokenCall{"install_update", json::object(), "install_update failed: std::bad_alloc"}),
+    [](const auto& info) { return info.param.command; });
 
 TEST(CommandThreads, OnlyTheUpdateCommandsAndTheLoadRunOnWorkers) {
   for (const char* name : {"check_for_update", "install_update", "load_data"})

@@ -61,6 +61,32 @@ TEST_F(ShortcutCommands, SetWithoutTextFailsThroughTheBridgeAndChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Ondaro" / "ondaro-data.json"));
 }
 
+// An accelerator the parts of which would each be read is still refused
+// whole: too long, or with a line break the trimming of the parts hides.
+TEST_F(ShortcutCommands, AnOverlongOrControlCharacterAcceleratorIsRefusedAndNothingStored) {
+  quick_open.apply_at_start(store.load());
+  EXPECT_EQ(call("set_global_shortcut", {{"accelerator", "Control+Alt+K"}}), R"({"ok":true,"accelerator":"Control+Alt+K"})");
+  const std::string stored = testing::read_text(folder.path() / "Ondaro" / "ondaro-data.json");
+  std::string overlong;
+  for (int i = 0; i < 2048; ++i) overlong += "Ctrl+";
+  const struct {
+    std::string accelerator;
+    std::string reason;
+  } cases[] = {
+      {overlong + "A", "the text is longer than 64 characters"},
+      {"Ctrl+Alt+\nJ", "the text holds the control character U+000A"},
+      {"Ctrl+\rJ", "the text holds the control character U+000D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(json::parse(call("set_global_shortcut", {{"accelerator", c.accelerator}})),
+              (json{{"ok", false}, {"accelerator", "Control+Alt+K"}, {"error", "Shortcut unavailable (" + c.reason + ")"}}));
+    EXPECT_EQ(call("get_global_shortcut"), R"("Control+Alt+K")");
+    EXPECT_EQ(hotkeys.registered, "Control+Alt+K");
+    EXPECT_EQ(testing::read_text(folder.path() / "Ondaro" / "ondaro-data.json"), stored);
+  }
+}
+
 TEST_F(ShortcutCommands, AutoStartAnswersTheStateReadAfterTheChange) {
   EXPECT_EQ(call("get_auto_start"), "false");
   EXPECT_EQ(call("set_auto_start", {{"enabled", true}}), "true");

@@ -1,6 +1,11 @@
 // check_for_update and install_update through the command bridge.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "bridge/command_bridge.h"
 #include "bridge_parts.h"
 #include "update/updater.h"
@@ -78,6 +83,33 @@ TEST_F(UpdateCommands, WithoutAnUpdaterUpdatesAreNotConfigured) {
   auto install = bridge.dispatch("install_update", json::object());
   EXPECT_FALSE(install.ok);
   EXPECT_EQ(install.error, "updates are not configured in this build");
+}
+
+// The program always has an updater; a build without an endpoint gives it
+// an empty one. Calls overlapping on worker threads must each get the same
+// answer, never "already being installed".
+TEST_F(UpdateCommands, OverlappingInstallsWithoutAnEndpointAreAllNotConfigured) {
+  update::Updater unconfigured({"", "", "0.1.0", "linux-x86_64"}, http, installer);
+  auto bridge = bridge_with(&unconfigured);
+  constexpr int kRounds = 20, kCalls = 50;
+  std::vector<std::string> answers(kRounds * kCalls);
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<int> waiting{kCalls};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCalls; ++i) {
+      threads.emplace_back([&, slot = round * kCalls + i] {
+        // All start together, so that the calls overlap.
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        auto outcome = bridge.dispatch("install_update", json::object());
+        answers[slot] = outcome.ok ? "<ok>" : outcome.error;
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  for (const auto& answer : answers) ASSERT_EQ(answer, "updates are not configured in this build");
+  EXPECT_TRUE(http.requests.empty());
+  EXPECT_TRUE(installer.installed.empty());
 }
 
 }  // namespace

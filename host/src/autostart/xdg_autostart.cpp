@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "data/document_text.h"
+#include "data/file_io.h"
 
 namespace ondaro::autostart {
 namespace {
@@ -25,38 +23,22 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::optional<std::string> read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return text;
-}
+// Only a regular file is read: a directory, a FIFO or a device in the entry's
+// place reads as no usable entry, without waiting on it.
+std::optional<std::string> read_text(const fs::path& path) { return data::read_file(path); }
 
 // Writes through a temporary file renamed into place, so a reader never sees
-// half an entry. False when any step fails.
+// half an entry. The temporary file is made afresh and the rename replaces
+// whatever link was at either name, so no write lands outside the folder.
+// False when any step fails.
 bool write_entry(const fs::path& folder, const std::string& text) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return false;
   const fs::path target = folder / kEntryFileName;
   const fs::path temp = folder / (std::string(kEntryFileName) + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      fs::remove(temp, error);
-      return false;
-    }
-  }
-  fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                  error);
-  fs::rename(temp, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+  if (data::write_file_durably(temp, text, 0644) || data::replace_file(temp, target)) {
+    (void)::unlink(temp.c_str());
     return false;
   }
   return true;
@@ -67,10 +49,10 @@ bool entry_exists(const fs::path& path) {
   return fs::exists(path, ignored);
 }
 
-// True when no file is left at `path`, also when there never was one.
+// True when no file is left at `path`, also when there never was one. A
+// link is removed, not what it points to; a folder of that name is left.
 bool remove_file(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
+  (void)::unlink(path.c_str());
   return !entry_exists(path);
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/command_bridge.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -145,7 +146,16 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
   for (const auto& entry : table) {
     if (entry.name != command) continue;
     if (!args.is_object()) return CommandOutcome::failure(std::string(command) + ": arguments must be a JSON object");
-    return entry.run(args);
+    // Whatever goes wrong inside a command is its answer, never the end of
+    // the program: an exception here would otherwise leave the main loop or
+    // a worker thread and abort.
+    try {
+      return entry.run(args);
+    } catch (const std::exception& error) {
+      return CommandOutcome::failure(std::string(command) + " failed: " + error.what());
+    } catch (...) {
+      return CommandOutcome::failure(std::string(command) + " failed: unknown error");
+    }
   }
   return CommandOutcome::failure("unknown command \"" + std::string(command) + "\"");
 }

@@ -58,7 +58,8 @@ class CommandBridge {
   // `runs_on_worker` is true may be called from any thread, and so may
   // "save_data" (the web view runs it on its save writer thread; it touches
   // only the data store, which takes one file operation at a time); all
-  // others only from the main thread.
+  // others only from the main thread. Never throws: a command that ends in
+  // an exception answers the failure "<command> failed: <what>".
   CommandOutcome dispatch(std::string_view command, const nlohmann::json& args);
 
   // The commands that wait on the network or read a whole file, and so run

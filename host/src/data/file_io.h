@@ -1,6 +1,8 @@
 #pragma once
 // The few file operations the data store needs, each returning the
-// operating system's error text instead of throwing.
+// operating system's error text instead of throwing. Only regular files are
+// read, and writes never go through a link, so a FIFO, a device or a link
+// left in a file's place can neither stall the program nor redirect a save.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,12 +11,26 @@ namespace ondaro::data {
 
 using FileError = std::string;
 
-// Whole file as bytes; nullopt when it cannot be opened or read.
+// A whole file's bytes, or why there are none.
+struct FileReading {
+  std::optional<std::string> bytes;
+  FileError error;  // when there are no bytes
+};
+
+// Reads `path` when it is a regular file (also through a link); anything
+// else (a directory, a FIFO, a device, a socket) is refused without waiting on
+// it, with a text such as "not a regular file (a FIFO)".
+FileReading read_regular_file(const std::filesystem::path& path);
+
+// Whole file as bytes; nullopt when it cannot be opened or read, or is not
+// a regular file.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
-// Creates or empties `path`, writes `bytes`, flushes them to stable storage
-// and closes it. Returns the error text on failure.
-std::optional<FileError> write_file_durably(const std::filesystem::path& path, const std::string& bytes);
+// Creates `path` afresh with permissions `mode`, writes `bytes`, flushes them
+// to stable storage and closes it. Whatever was at `path` is unlinked first
+// (a link is removed, never followed). Returns the error text on failure.
+std::optional<FileError> write_file_durably(const std::filesystem::path& path, const std::string& bytes,
+                                            unsigned mode = 0600);
 
 // Renames `from` over `to` in one step, then flushes the folder so the
 // rename itself survives a power cut. Returns the error text on failure.

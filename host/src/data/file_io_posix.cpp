@@ -12,6 +12,16 @@ namespace {
 
 FileError os_error(int code) { return std::strerror(code); }
 
+FileError not_regular(mode_t mode) {
+  const char* kind = S_ISDIR(mode)    ? "a directory"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "of an unknown kind";
+  return std::string("not a regular file (") + kind + ")";
+}
+
 // Retries writes cut short by signals or partial writes.
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -28,29 +38,57 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+FileReading read_regular_file(const std::filesystem::path& path) {
+  // Looked at before opening: opening a FIFO waits for a writer, and opening
+  // a device may act on it.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {std::nullopt, os_error(errno)};
+  if (!S_ISREG(info.st_mode)) return {std::nullopt, not_regular(info.st_mode)};
+  // Non-blocking all the same, and checked again once open, in case the
+  // file was swapped in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, os_error(errno)};
+  std::optional<FileError> refusal;
+  if (::fstat(fd, &info) != 0) {
+    refusal = os_error(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    refusal = not_regular(info.st_mode);
+  }
+  if (refusal) {
+    ::close(fd);
+    return {std::nullopt, *refusal};
+  }
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int code = errno;
       ::close(fd);
-      return std::nullopt;
+      return {std::nullopt, os_error(code)};
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return bytes;
+  return {std::move(bytes), {}};
 }
 
-std::optional<FileError> write_file_durably(const std::filesystem::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+std::optional<std::string> read_file(const std::filesystem::path& path) { return read_regular_file(path).bytes; }
+
+std::optional<FileError> write_file_durably(const std::filesystem::path& path, const std::string& bytes,
+                                            unsigned mode) {
+  // A file left at this name, perhaps a link to somewhere else or a FIFO, is
+  // removed rather than opened; the new one is created exclusively and
+  // without following links, so it is always a new regular file.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
   if (fd < 0) return os_error(errno);
-  if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+  // The mode exactly, whatever the process's umask.
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || !write_all(fd, bytes.data(), bytes.size()) ||
+      ::fsync(fd) != 0) {
     const int code = errno;
     ::close(fd);
     return os_error(code);

@@ -1,6 +1,7 @@
 #include "shortcut/accelerator.h"
 
 #include <array>
+#include <cstdio>
 #include <vector>
 
 namespace ondaro::shortcut {
@@ -107,6 +108,32 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 ParsedAccelerator refused(std::string reason) { return {std::nullopt, std::move(reason)}; }
 
+// Characters of UTF-8 text: every byte but continuation bytes.
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The first C0 or C1 control character or DEL in `text`, as "U+000A".
+std::optional<std::string> control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned code = 0x110000;
+    if (byte < 0x20 || byte == 0x7F) {
+      code = byte;
+    } else if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next < 0xA0) code = next;
+    }
+    if (code == 0x110000) continue;
+    char name[8];
+    std::snprintf(name, sizeof name, "U+%04X", code);
+    return std::string(name);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
@@ -118,6 +145,12 @@ std::string_view trim_white_space(std::string_view text) {
 ParsedAccelerator parse_accelerator(std::string_view text) {
   text = trim_white_space(text);
   if (text.empty()) return refused("no key given");
+  // Checked on the whole text before it is split: white space around the
+  // parts is trimmed away below, so a line break inside would otherwise pass
+  // and be kept with the accepted text.
+  if (character_count(text) > kMaxAcceleratorLength)
+    return refused("the text is longer than " + std::to_string(kMaxAcceleratorLength) + " characters");
+  if (auto control = control_character(text)) return refused("the text holds the control character " + *control);
 
   // "Shift++" names the plus key itself: the last "+" is the key, the one
   // before it the separator.

@@ -1,6 +1,7 @@
 #pragma once
 // Reads "Alt+Shift+R"-style accelerator texts: one or more modifiers, then
 // exactly one key, joined with "+". Letter case does not matter.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ struct ParsedAccelerator {
   std::string refusal;
 };
 
+// The longest accelerator text read, in characters: the longest one the
+// settings produce ("Control+Alt+Shift+Backspace") is well under it.
+inline constexpr std::size_t kMaxAcceleratorLength = 64;
+
+// Refuses a text longer than kMaxAcceleratorLength (after trimming) and one
+// holding a control character anywhere, with reasons of their own.
 ParsedAccelerator parse_accelerator(std::string_view text);
 
 // `text` without leading and trailing white space.

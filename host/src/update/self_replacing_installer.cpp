@@ -50,7 +50,9 @@ std::optional<std::string> SelfReplacingInstaller::install(std::string_view rele
   if (::stat(executable_.c_str(), &current) != 0)
     return "cannot read " + executable_.string() + ": " + system_text(errno);
 
-  // Beside the running file, so the rename stays on one file system.
+  // Beside the running file, so the rename stays on one file system. A new
+  // file of a fresh name, created exclusively: never one left behind, nor
+  // whatever a link of that name points to.
   std::string temp = (executable_.parent_path() / ("." + executable_.filename().string() + ".update-XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return "cannot write the update beside " + executable_.string() + ": " + system_text(errno);

@@ -9,6 +9,8 @@ namespace {
 
 bool starts_with_https(const std::string& url) { return url.rfind("https://", 0) == 0; }
 
+bool configured(const UpdateConfig& config) { return !config.endpoint.empty() && !config.public_key.empty(); }
+
 }  // namespace
 
 std::string UpdateCheckResult::to_json() const {
@@ -22,7 +24,7 @@ std::string UpdateCheckResult::to_json() const {
 }
 
 ManifestReading Updater::check() {
-  if (config_.endpoint.empty() || config_.public_key.empty()) return {kNotConfigured, std::nullopt};
+  if (!configured(config_)) return {kNotConfigured, std::nullopt};
   if (!starts_with_https(config_.endpoint)) return {"the update endpoint is not an https address", std::nullopt};
   auto running = parse_version(config_.current_version);
   if (!running) return {"the running version is not a semantic version", std::nullopt};
@@ -47,6 +49,9 @@ UpdateCheckResult Updater::check_for_update() {
 }
 
 InstallResult Updater::install_update() {
+  // Answered before the guard below: a build without updates never has one
+  // in progress, however many calls overlap.
+  if (!configured(config_)) return {InstallResult::Kind::Failed, kNotConfigured};
   // One install at a time: a second would race the first for the same file.
   if (installing_.exchange(true)) return {InstallResult::Kind::Failed, kAlreadyInstalling};
   InstallResult result{InstallResult::Kind::Failed, {}};

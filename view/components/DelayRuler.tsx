@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import type { CuePlayer } from "../../engine/cues";
 import { playCue as playSoundCue } from "../sound";
+import { moveFocus } from "./focusing";
 import {
   MAX_DELAY_MINUTES,
   RULER_MAX_MINUTES,
@@ -53,6 +54,8 @@ export function DelayRuler({ minutes, onChange, customEditSignal = 0, clock = de
   const lastCueAt = useRef(0);
   const seenSignal = useRef(customEditSignal);
   const skipBlurCommit = useRef(false);
+  // Closed by a key, the entry hands focus back to the ruler, where Enter goes on.
+  const refocusRuler = useRef(false);
   const draggingRef = useRef(false);
   const pickerRef = useRef<HTMLDivElement>(null);
   const rulerRef = useRef<HTMLDivElement>(null);
@@ -124,7 +127,7 @@ export function DelayRuler({ minutes, onChange, customEditSignal = 0, clock = de
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
     event.preventDefault();
-    event.currentTarget.focus({ preventScroll: true });
+    event.currentTarget.focus({ preventScroll: true, focusVisible: false } as FocusOptions);
     try {
       event.currentTarget.setPointerCapture(event.pointerId);
     } catch {
@@ -171,13 +174,21 @@ export function DelayRuler({ minutes, onChange, customEditSignal = 0, clock = de
       // Taken here, so the surrounding form is not submitted.
       event.preventDefault();
       event.stopPropagation();
+      refocusRuler.current = true;
       commit();
     } else if (event.key === "Escape") {
       event.preventDefault();
       event.stopPropagation();
+      refocusRuler.current = true;
       closeEntry();
     }
   };
+
+  useLayoutEffect(() => {
+    if (editing || !refocusRuler.current) return;
+    refocusRuler.current = false;
+    moveFocus(rulerRef.current);
+  }, [editing]);
 
   const onEntryBlur = () => {
     if (skipBlurCommit.current) return;

@@ -584,3 +584,89 @@ it("leaving the screen discards what was typed", () => {
   expect(headingText()).toBe("Prepare / One thing");
   expect(titleField().value).toBe("");
 });
+
+describe("keyboard", () => {
+  const slider = () => screen.getByRole("slider", { name: "Start delay in minutes" });
+
+  it("goes from the title to a countdown with Enter alone, each step starting on its own control", () => {
+    const { props } = setup();
+    expect(document.activeElement).toBe(titleField());
+    typeTitle("Write the intro");
+    fireEvent.keyDown(titleField(), { key: "Enter" });
+    expect(headingText()).toBe("Context / Optional");
+    expect(document.activeElement).toBe(screen.getByPlaceholderText("e.g. Just open the file"));
+    fireEvent.keyDown(document.activeElement!, { key: "Enter" });
+    expect(headingText()).toBe("Timing / When?");
+    expect(document.activeElement).toBe(slider());
+    fireEvent.keyDown(slider(), { key: "ArrowRight", shiftKey: true });
+    fireEvent.keyDown(slider(), { key: "Enter" });
+    expect(props.onCreateTask).toHaveBeenCalledExactlyOnceWith("Write the intro", 20, { hideTimer: false, categoryId: null });
+  });
+
+  it.each([
+    { how: "Back from timing", act: () => click("Back"), heading: "Context / Optional", focused: () => screen.getByPlaceholderText("e.g. Just open the file") },
+    { how: "dot 1", act: () => fireEvent.click(dot(1)), heading: "Prepare / One thing", focused: () => titleField() },
+    { how: "Random", act: () => click("Random"), heading: "Timing / Surprise", focused: () => bar("Random") },
+  ])("after $how focus is on the step's control", ({ act: step, heading, focused }) => {
+    setup();
+    toTiming();
+    bar("Random").focus();
+    step();
+    expect(headingText()).toBe(heading);
+    expect(document.activeElement).toBe(focused());
+  });
+
+  it("starts the timing step in surprise mode on the chosen range, where Enter starts the surprise", () => {
+    const { props } = setup();
+    toTiming();
+    click("Random");
+    click("Back");
+    fireEvent.keyDown(document.activeElement!, { key: "Enter" });
+    const chosen = within(screen.getByRole("group", { name: "Surprise range" })).getByRole("button", { pressed: true });
+    expect(document.activeElement).toBe(chosen);
+    // A button keeps its own Enter: it chooses the range and schedules nothing.
+    fireEvent.keyDown(chosen, { key: "Enter" });
+    expect(props.onCreateTask).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { key: "Enter", minutes: 45 },
+    { key: "Escape", minutes: 15 },
+  ])("$key in the typed entry hands focus back to the ruler", ({ key, minutes }) => {
+    setup();
+    toTiming();
+    click("Custom");
+    const entry = screen.getByLabelText("Exact minutes");
+    expect(document.activeElement).toBe(entry);
+    fireEvent.change(entry, { target: { value: "45" } });
+    fireEvent.keyDown(entry, { key });
+    expect(screen.queryByLabelText("Exact minutes")).toBeNull();
+    expect(document.activeElement).toBe(slider());
+    expect(slider().getAttribute("aria-valuetext")).toBe(`${minutes} minutes`);
+  });
+
+  it("after adding a project with Enter, focus is on its chosen chip", () => {
+    setup();
+    typeTitle("Pasted");
+    fireEvent.click(dot(2));
+    click("+ New");
+    const name = screen.getByPlaceholderText("Project name");
+    expect(document.activeElement).toBe(name);
+    fireEvent.change(name, { target: { value: "Garden" } });
+    fireEvent.keyDown(name, { key: "Enter" });
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Garden", pressed: true }));
+  });
+
+  it("after deleting the chosen project, focus is on None", () => {
+    const { rerenderWith } = setup();
+    typeTitle("Pasted");
+    fireEvent.click(dot(2));
+    click("Writing");
+    const cross = screen.getByRole("button", { name: "Delete Writing" });
+    cross.focus();
+    fireEvent.click(cross);
+    // The store drops the project; here the test does.
+    rerenderWith({ categories: [HOME] });
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "None", pressed: true }));
+  });
+});

@@ -1,5 +1,6 @@
-import { useLayoutEffect, useState, type FormEvent } from "react";
+import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import type { Task } from "../../../engine/document";
+import { moveFocus, useFocusRescue } from "../../components/focusing";
 import { playCue } from "../../sound";
 import { Glyph, ScreenHeading } from "../../theme";
 import type { ComposeDraft, ComposeFlowProps } from "../props";
@@ -81,6 +82,25 @@ function withHandOvers(state: ComposeState, draft: ComposeDraft | null, parkedId
   return next;
 }
 
+/**
+ * The control a step starts on: the title, the first tiny step, or on the
+ * timing step the ruler (or the chosen surprise range), where Enter goes on.
+ */
+export function stepFocusTarget(root: ParentNode | null): HTMLElement | null {
+  return root?.querySelector<HTMLElement>("[data-step-focus], .compose-timing-centre [role='slider'], .compose-surprise [aria-pressed='true']") ?? null;
+}
+
+/** Where focus goes when the control holding it went away within a step. */
+function replacementFocus(form: HTMLFormElement | null, lost: Element): HTMLElement | null {
+  if (!form) return null;
+  // A project added, deleted or the form closed: the project now chosen.
+  if (lost.closest(".compose-new-project, .compose-project-chip")) {
+    return form.querySelector<HTMLElement>("[aria-label='Project'] [aria-pressed='true']");
+  }
+  if (lost.closest(".compose-paused-row")) return form.querySelector<HTMLElement>(".compose-paused-toggle") ?? stepFocusTarget(form);
+  return stepFocusTarget(form);
+}
+
 /** Names one thing, adds optional context and picks when to start. */
 export function ComposeFlow(props: ComposeFlowProps) {
   const { categories, pausedTasks, initialDraft, initialScheduleParkedId } = props;
@@ -159,6 +179,20 @@ export function ComposeFlow(props: ComposeFlowProps) {
   const deleteProject = (id: string) => {
     if (state.projectId === id) update({ projectId: null });
     props.onDeleteCategory(id);
+  };
+
+  // Each step starts on its own control, so Enter goes on and typing lands in the field.
+  const form = useRef<HTMLFormElement>(null);
+  useLayoutEffect(() => moveFocus(stepFocusTarget(form.current)), [step, state.stepChanges]);
+  useFocusRescue(form, (lost) => replacementFocus(form.current, lost));
+
+  // Enter on the ruler (or anywhere that is not a control of its own) goes on
+  // as the step's button says; buttons and fields keep their own Enter.
+  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+    if (event.key !== "Enter" || event.defaultPrevented || event.nativeEvent.isComposing) return;
+    if ((event.target as Element).closest("button, input, textarea, select, a[href]")) return;
+    event.preventDefault();
+    submit();
   };
 
   const [first, second] = heading(parked, step, state.mode);
@@ -245,7 +279,7 @@ export function ComposeFlow(props: ComposeFlowProps) {
   }
 
   return (
-    <form className="compose animate-view" onSubmit={onSubmit} noValidate>
+    <form ref={form} className="compose animate-view" onSubmit={onSubmit} onKeyDown={onKeyDown} noValidate>
       <div className="compose-watermark-box" aria-hidden="true">
         <span key={`${step}-${state.stepChanges}`} className="compose-watermark step-num-fade animate-step-num">
           {step}

@@ -90,6 +90,7 @@ export function ContextStep(props: ContextStepProps) {
           </div>
           <input
             id="first-step"
+            data-step-focus
             className="compose-text-input"
             type="text"
             autoComplete="off"

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent } from "react";
+import type { KeyboardEvent } from "react";
 import type { Project, Task } from "../../../engine/document";
 import { shortDurationText } from "../../../engine/time";
 import { Glyph } from "../../theme";
@@ -30,8 +30,6 @@ export function submitOnEnter(onSubmit: () => void) {
 
 export function TitleStep(props: TitleStepProps) {
   const { title, titleReady, pausedTasks, pausedOpen } = props;
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => input.current?.focus(), []);
 
   return (
     <>
@@ -40,8 +38,8 @@ export function TitleStep(props: TitleStepProps) {
           What's one thing you want to ease into?
         </label>
         <input
-          ref={input}
           id="task-title"
+          data-step-focus
           className="compose-title-input"
           type="text"
           autoComplete="off"

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from "react";
+import { arrivalTarget, useFocusOnArrival } from "../../components/focusing";
 import { HiddenTimerOverlay } from "../../components/HiddenTimerOverlay";
 import { SmoothTimer } from "../../components/SmoothTimer";
 import { ScreenHeading } from "../../theme";
@@ -11,8 +12,10 @@ import "./countdown.css";
 /** Waiting for the start: time left, a progress rail, start at once or cancel. */
 export function CountdownScreen({ task, category, now, timerHidden, onToggleTimerHidden, onStartEarlyNow, onCancel }: CountdownScreenProps) {
   const view = countdownView(task, now, timerHidden);
+  const root = useRef<HTMLElement>(null);
+  useFocusOnArrival(() => arrivalTarget(root.current));
   return (
-    <section className="work-screen countdown-screen animate-view" data-rail-shown={!timerHidden} data-almost={view.almost}>
+    <section ref={root} className="work-screen countdown-screen animate-view" data-rail-shown={!timerHidden} data-almost={view.almost}>
       <ProgressRail task={task} progress={view.progress} hidden={timerHidden} />
       <div className="work-screen-top">
         <ScreenHeading first={view.heading.first} second={view.heading.second} />
@@ -22,7 +25,7 @@ export function CountdownScreen({ task, category, now, timerHidden, onToggleTime
         <SmoothTimer value={view.clock} className="work-clock" />
       </HiddenTimerOverlay>
       <div className="work-screen-bottom">
-        <CardButton title="Start now" subtitle={view.subtitle} badge="start" onClick={onStartEarlyNow} />
+        <CardButton title="Start now" subtitle={view.subtitle} badge="start" onClick={onStartEarlyNow} arrivalFocus />
         <CancelTaskCard onCancel={onCancel} />
       </div>
     </section>

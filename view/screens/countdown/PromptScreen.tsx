@@ -1,3 +1,5 @@
+import { useRef } from "react";
+import { arrivalTarget, useFocusOnArrival } from "../../components/focusing";
 import type { PromptScreenProps } from "../props";
 import { CancelTaskCard, CardButton } from "../shared/CardButton";
 import { contextNote } from "../shared/taskText";
@@ -8,8 +10,10 @@ import "./countdown.css";
 export function PromptScreen({ task, category, onStartNow, onTryFiveMin, onPostpone, onCancel }: PromptScreenProps) {
   const context = promptContext(task, category);
   const note = contextNote(task);
+  const root = useRef<HTMLElement>(null);
+  useFocusOnArrival(() => arrivalTarget(root.current));
   return (
-    <section className="work-screen prompt-screen animate-view">
+    <section ref={root} className="work-screen prompt-screen animate-view">
       <div className="work-screen-top">
         {/* The task's title is the page's first-level heading here. */}
         <div className="screen-heading">
@@ -42,6 +46,7 @@ export function PromptScreen({ task, category, onStartNow, onTryFiveMin, onPostp
           subtitle="Begin focus timer now · Enter"
           badge="start"
           onClick={onStartNow}
+          arrivalFocus
         />
         <div className="prompt-choices">
           <button type="button" className="smoke-card smoke-card-interactive prompt-choice" onClick={() => onTryFiveMin()}>

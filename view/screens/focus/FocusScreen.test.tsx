@@ -284,6 +284,46 @@ function StoreFocus({ harness, signal = 0 }: { harness: Harness; signal?: number
   );
 }
 
+describe("FocusScreen keyboard focus", () => {
+  const link = () => screen.getByRole("button", { name: /Park a thought/ });
+  const later = () => screen.getByRole("button", { name: /^Later/ });
+  it.each([
+    { how: "a parked thought (Enter)", open: link, form: "Thought", close: (f: HTMLElement) => fireEvent.submit(f.closest("form")!), back: link },
+    { how: "Cancel on a thought", open: link, form: "Thought", close: () => fireEvent.click(within(thoughtForm()!).getByRole("button", { name: "Cancel" })), back: link },
+    { how: "Escape in the thought field", open: link, form: "Thought", close: (f: HTMLElement) => fireEvent.keyDown(f, { key: "Escape" }), back: link },
+    { how: "Cancel on the note", open: later, form: "Leave-off note", close: () => fireEvent.click(within(leaveOffForm()!).getByRole("button", { name: "Cancel" })), back: later },
+    { how: "Escape in the note field", open: later, form: "Leave-off note", close: (f: HTMLElement) => fireEvent.keyDown(f, { key: "Escape" }), back: later },
+  ])("after $how focus returns to what opened the form", ({ open, form, close, back }) => {
+    renderFocus();
+    open().focus();
+    fireEvent.click(open());
+    expect(document.activeElement).toBe(field(form));
+    fireEvent.change(field(form), { target: { value: "Reply to Alex" } });
+    close(field(form));
+    expect(thoughtForm() ?? leaveOffForm()).toBeNull();
+    expect(document.activeElement).toBe(back());
+  });
+
+  it.each([
+    { name: "the check-in card's +5m break", over: { task: paused(), pauseCheckInDue: true }, button: "+5m break", after: { pauseCheckInDue: false }, focused: "Resume" },
+    {
+      name: "the warm-up card's Keep going",
+      over: { task: fixtures.active({ lastResumedAt: T0, tryFiveMinTargetMs: 5 * MIN, tryFiveMinReached: true }) },
+      button: "Keep going",
+      after: { task: fixtures.active({ lastResumedAt: T0 }) },
+      focused: "Pause",
+    },
+  ])("after $name focus rests on $focused", ({ over, button, after, focused }) => {
+    const { update } = renderFocus(over);
+    const card = screen.getAllByRole("group").find((g) => within(g).queryByRole("button", { name: button }))!;
+    within(card).getByRole("button", { name: button }).focus();
+    fireEvent.click(within(card).getByRole("button", { name: button }));
+    update(after);
+    expect(document.activeElement?.textContent?.startsWith(focused)).toBe(true);
+    expect(document.activeElement?.classList.contains("focus-action")).toBe(true);
+  });
+});
+
 describe("FocusScreen with the task store", () => {
   beforeEach(() => {
     vi.useFakeTimers();

@@ -1,3 +1,5 @@
+import { useRef } from "react";
+import { arrivalTarget, useFocusOnArrival, useFocusRescue } from "../../components/focusing";
 import { HiddenTimerOverlay } from "../../components/HiddenTimerOverlay";
 import { SmoothTimer } from "../../components/SmoothTimer";
 import { ScreenHeading } from "../../theme";
@@ -9,6 +11,16 @@ import { LeaveOffForm, ThoughtForm, useFocusForms } from "./FocusForms";
 import { MOMENTUM_TEXT, focusView } from "./focusText";
 import "./focus.css";
 
+/**
+ * Where focus goes when the control holding it went away: back to what opened
+ * a closed form, otherwise to Pause / Resume (a check-in or warm-up card answered).
+ */
+function replacementFocus(root: HTMLElement | null, lost: Element): HTMLElement | null {
+  if (!root) return null;
+  const opener = lost.closest(".thought-form") ? ".park-thought-link" : lost.closest(".leave-off-form") ? "[data-opens='leave-off']" : null;
+  return (opener && root.querySelector<HTMLElement>(opener)) || arrivalTarget(root);
+}
+
 /** The running task: focus clock, pause and resume, parked thoughts, leave-off note, complete. */
 export function FocusScreen(props: FocusScreenProps) {
   const { task, category, now, timerHidden, lastKeepGoingAt } = props;
@@ -16,6 +28,9 @@ export function FocusScreen(props: FocusScreenProps) {
   const forms = useFocusForms(task.resumeNote ?? "", props.brainDumpOpenSignal);
   const note = contextNote(task);
   const anyFormOpen = forms.thoughtOpen || forms.leaveOffOpen;
+  const root = useRef<HTMLElement>(null);
+  useFocusOnArrival(() => arrivalTarget(root.current));
+  useFocusRescue(root, (lost) => replacementFocus(root.current, lost));
 
   const submitThought = () => {
     if (forms.thought.trim()) props.onAddBrainDump(forms.thought);
@@ -28,7 +43,7 @@ export function FocusScreen(props: FocusScreenProps) {
   };
 
   return (
-    <section className="work-screen focus-screen animate-view" data-paused={view.paused}>
+    <section ref={root} className="work-screen focus-screen animate-view" data-paused={view.paused}>
       <div className="work-screen-top focus-heading">
         <ScreenHeading first="Focus" second={view.headingSecond} />
         <TaskLine title={task.title} category={category} />
@@ -87,6 +102,7 @@ export function FocusScreen(props: FocusScreenProps) {
             <button
               type="button"
               className="smoke-card smoke-card-interactive focus-action"
+              data-arrival-focus
               data-highlight={view.paused || undefined}
               onClick={() => (view.paused ? props.onResume() : props.onPause())}
             >
@@ -97,6 +113,7 @@ export function FocusScreen(props: FocusScreenProps) {
               type="button"
               className="smoke-card smoke-card-interactive focus-action"
               title="Save your progress with an optional note and continue later"
+              data-opens="leave-off"
               onClick={() => forms.setLeaveOffOpen(true)}
             >
               <span className="focus-action-title">Later</span>

@@ -9,13 +9,16 @@ export interface CardButtonProps {
   badge: "start" | "check" | "cancel";
   onClick: () => void;
   className?: string;
+  /** The control the screen starts on (see useFocusOnArrival). */
+  arrivalFocus?: boolean;
 }
 
 /** A full-width card button: title over subtitle at the left, a round badge at the right. */
-export function CardButton({ title, subtitle, badge, onClick, className }: CardButtonProps) {
+export function CardButton({ title, subtitle, badge, onClick, className, arrivalFocus = false }: CardButtonProps) {
   return (
     <button
       type="button"
+      data-arrival-focus={arrivalFocus || undefined}
       className={`smoke-card smoke-card-interactive work-card-button${badge === "cancel" ? " work-card-button-cancel" : ""}${className ? ` ${className}` : ""}`}
       onClick={() => onClick()}
     >

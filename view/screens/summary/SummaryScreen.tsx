@@ -1,3 +1,5 @@
+import { useRef } from "react";
+import { arrivalTarget, useFocusOnArrival } from "../../components/focusing";
 import { ScreenHeading } from "../../theme";
 import type { SummaryScreenProps } from "../props";
 import { CardButton } from "../shared/CardButton";
@@ -8,8 +10,10 @@ import "./summary.css";
 /** The close of a piece of work: total focus time, counts and the thoughts parked on the way. */
 export function SummaryScreen({ task, category, onStartThoughtAsTask, onDone }: SummaryScreenProps) {
   const view = summaryView(task);
+  const root = useRef<HTMLElement>(null);
+  useFocusOnArrival(() => arrivalTarget(root.current));
   return (
-    <section className="work-screen summary-screen animate-view">
+    <section ref={root} className="work-screen summary-screen animate-view">
       <div className="work-screen-top summary-top">
         <ScreenHeading first="Recover" second="Done" />
         <TaskLine title={task.title} category={category} />
@@ -52,7 +56,7 @@ export function SummaryScreen({ task, category, onStartThoughtAsTask, onDone }: 
             <span className="summary-count-label">Keep going</span>
           </div>
         </div>
-        <CardButton className="summary-plan-next" title="Plan next task" badge="start" onClick={onDone} />
+        <CardButton className="summary-plan-next" title="Plan next task" badge="start" onClick={onDone} arrivalFocus />
       </div>
     </section>
   );

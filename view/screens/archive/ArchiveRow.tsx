@@ -1,6 +1,7 @@
 import { memo, useLayoutEffect, useRef } from "react";
 import type { Project, Task } from "../../../engine/document";
 import { shortDurationText } from "../../../engine/time";
+import { moveFocus } from "../../components/focusing";
 import { Glyph } from "../../theme";
 import { countOf } from "../recordNumbers";
 
@@ -9,8 +10,8 @@ export interface ArchiveRowProps {
   /** The task's project when it still exists. */
   project: Project | null;
   dayLabel: string;
-  /** Set once when the editor of this row closed with focus inside it. */
-  takeFocus: boolean;
+  /** Set once: "edit" when the row's editor closed with focus inside it, "delete" when its deletion was undone. */
+  takeFocus: "edit" | "delete" | null;
   onRunAgain: (task: Task) => void;
   onEdit: (task: Task) => void;
   onDelete: (task: Task) => void;
@@ -19,8 +20,9 @@ export interface ArchiveRowProps {
 /** One completed task: title, meta line and its three actions. */
 export const ArchiveRow = memo(function ArchiveRow({ task, project, dayLabel, takeFocus, onRunAgain, onEdit, onDelete }: ArchiveRowProps) {
   const editButton = useRef<HTMLButtonElement>(null);
+  const deleteButton = useRef<HTMLButtonElement>(null);
   useLayoutEffect(() => {
-    if (takeFocus) editButton.current?.focus();
+    if (takeFocus) moveFocus((takeFocus === "edit" ? editButton : deleteButton).current);
   }, [takeFocus]);
 
   return (
@@ -56,11 +58,16 @@ export const ArchiveRow = memo(function ArchiveRow({ task, project, dayLabel, ta
           <Glyph name="edit" />
         </button>
         <button
+          ref={deleteButton}
           type="button"
           className="archive-icon-button archive-icon-danger"
           title="Delete"
           aria-label={`Delete ${task.title}`}
-          onClick={() => onDelete(task)}
+          // The second click of a double click would land on the next row,
+          // which slides up under the pointer: one click deletes one task.
+          onClick={(event) => {
+            if (event.detail <= 1) onDelete(task);
+          }}
         >
           <Glyph name="delete" />
         </button>

@@ -280,7 +280,7 @@ describe("editing in place", () => {
 describe("delete with undo", () => {
   const tasks = () => [done("a", "First", NOW - MIN), done("b", "Second", NOW - 2 * MIN), done("c", "Third", NOW - 3 * MIN)];
 
-  it("only the second of two deletes within five seconds can be undone; the bar stays five seconds after it", async () => {
+  it("brings back every delete of the offer, newest first; each undo gives the rest five more seconds", async () => {
     const { h, calls, titles, storedIds } = await open(tasks());
     fireEvent.click(screen.getByRole("button", { name: "Delete First" }));
     expect(screen.getByText("Task deleted")).toBeTruthy();
@@ -289,14 +289,58 @@ describe("delete with undo", () => {
     fireEvent.click(screen.getByRole("button", { name: "Delete Third" }));
     expect(titles()).toEqual(["Second"]);
     await later(UNDO_MS - 1);
-    expect(screen.getByRole("button", { name: "Undo" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Undo" }));
     expect(calls.onRestore).toHaveBeenCalledExactlyOnceWith(tasks()[2]);
     expect(titles()).toEqual(["Second", "Third"]);
-    expect(storedIds()).toEqual(["b", "c"]);
-    expect(h.cues).toEqual(["tap", "tap", "tap"]);
+    // The first deletion is still offered, for five seconds from this undo.
+    await later(UNDO_MS - 1);
+    expect(screen.getByText("Task deleted")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Undo" }));
+    expect(calls.onRestore).toHaveBeenLastCalledWith(tasks()[0]);
+    expect(titles()).toEqual(["First", "Second", "Third"]);
+    expect(storedIds()).toEqual(["b", "c", "a"]);
+    expect(h.cues).toEqual(["tap", "tap", "tap", "tap"]);
     expect(screen.queryByText("Task deleted")).toBeNull();
     expect(screen.getByRole("button", { name: "← Back to Ondaro" })).toBeTruthy();
+  });
+
+  it.each([
+    { how: "a key (no click count)", detail: 0, deletes: true },
+    { how: "a single click", detail: 1, deletes: true },
+    { how: "the second click of a double click", detail: 2, deletes: false },
+    { how: "the third click of a triple click", detail: 3, deletes: false },
+  ])("the bin deletes on $how: $deletes", async ({ detail, deletes }) => {
+    const { calls, titles } = await open(tasks());
+    fireEvent.click(screen.getByRole("button", { name: "Delete Second" }), { detail });
+    expect(calls.onDelete).toHaveBeenCalledTimes(deletes ? 1 : 0);
+    expect(titles()).toEqual(deletes ? ["First", "Third"] : ["First", "Second", "Third"]);
+  });
+
+  it("a double click on a bin deletes its own task only, and that one can be undone", async () => {
+    const { calls, titles } = await open(tasks());
+    // The first click deletes "First"; "Second" moves up into its place, so the
+    // second click of the double click reaches the bin of "Second".
+    fireEvent.click(screen.getByRole("button", { name: "Delete First" }), { detail: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Delete Second" }), { detail: 2 });
+    expect(titles()).toEqual(["Second", "Third"]);
+    fireEvent.click(screen.getByRole("button", { name: "Undo" }));
+    expect(calls.onRestore).toHaveBeenCalledExactlyOnceWith(tasks()[0]);
+    expect(titles()).toEqual(["First", "Second", "Third"]);
+  });
+
+  it("hands focus back to the restored row's bin once nothing more can be undone", async () => {
+    await open(tasks());
+    screen.getByRole("button", { name: "Delete First" }).focus();
+    fireEvent.click(screen.getByRole("button", { name: "Delete First" }));
+    screen.getByRole("button", { name: "Delete Second" }).focus();
+    fireEvent.click(screen.getByRole("button", { name: "Delete Second" }));
+    const undoButton = screen.getByRole("button", { name: "Undo" });
+    expect(document.activeElement).toBe(undoButton);
+    fireEvent.click(undoButton);
+    // One more to undo: focus stays on Undo.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Undo" }));
+    fireEvent.click(screen.getByRole("button", { name: "Undo" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete First" }));
   });
 
   it("ends the undo offer five seconds after the last delete", async () => {

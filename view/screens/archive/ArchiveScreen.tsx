@@ -18,6 +18,12 @@ export const UNDO_MS = 5000;
 /** How long "Clear all" waits for its second click. */
 export const CLEAR_ARM_MS = 3500;
 
+/** A row's button that takes focus once: after its editor closed, or after its deletion was undone. */
+interface RowFocus {
+  id: string;
+  button: "edit" | "delete";
+}
+
 interface EditState {
   id: string;
   title: string;
@@ -33,9 +39,10 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
 
   const [filter, setFilter] = useState<ProjectFilter>(ALL_PROJECTS);
   const [editing, setEditing] = useState<EditState | null>(null);
-  const [lastDeleted, setLastDeleted] = useState<Task | null>(null);
+  // Every task deleted during the undo offer, newest last: each can be brought back.
+  const [deleted, setDeleted] = useState<readonly Task[]>([]);
   const [armed, setArmed] = useState(false);
-  const [refocusId, setRefocusId] = useState<string | null>(null);
+  const [refocus, setRefocus] = useState<RowFocus | null>(null);
   const undoTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const armTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const root = useRef<HTMLDivElement>(null);
@@ -66,7 +73,7 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
   }, []);
 
   const stopEditing = () => {
-    if (editing && root.current?.querySelector('[data-row="editor"]')?.contains(document.activeElement)) setRefocusId(editing.id);
+    if (editing && root.current?.querySelector('[data-row="editor"]')?.contains(document.activeElement)) setRefocus({ id: editing.id, button: "edit" });
     setEditing(null);
   };
 
@@ -83,24 +90,41 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
     latest.current.onReplayTask(task);
   }, []);
 
-  const deleteTask = useCallback((task: Task) => {
-    const focusWasInRow = (document.activeElement?.closest("[data-task-id]") as HTMLElement | null)?.dataset.taskId === task.id;
-    setEditing((current) => (current && current.id === task.id ? null : current));
-    latest.current.onDeleteTask(task.id);
-    setLastDeleted(task);
+  const offerUndo = useCallback(() => {
     if (undoTimer.current) clearTimeout(undoTimer.current);
     undoTimer.current = setTimeout(() => {
       undoTimer.current = null;
-      setLastDeleted(null);
+      setDeleted([]);
     }, UNDO_MS);
-    if (focusWasInRow) moveFocusToFooter.current = true;
   }, []);
 
+  const deleteTask = useCallback(
+    (task: Task) => {
+      const focusWasInRow = (document.activeElement?.closest("[data-task-id]") as HTMLElement | null)?.dataset.taskId === task.id;
+      setEditing((current) => (current && current.id === task.id ? null : current));
+      latest.current.onDeleteTask(task.id);
+      setDeleted((held) => [...held, task]);
+      offerUndo();
+      if (focusWasInRow) moveFocusToFooter.current = true;
+    },
+    [offerUndo],
+  );
+
+  // Brings back the newest deletion; older ones stay offered for another five seconds.
   const undo = () => {
-    if (lastDeleted) latest.current.onRestoreTask(lastDeleted);
-    setLastDeleted(null);
+    const task = deleted.at(-1);
+    if (!task) return;
+    latest.current.onRestoreTask(task);
+    const rest = deleted.slice(0, -1);
+    setDeleted(rest);
+    if (rest.length > 0) {
+      offerUndo();
+      return;
+    }
     if (undoTimer.current) clearTimeout(undoTimer.current);
     undoTimer.current = null;
+    // With nothing more to undo the bar closes; focus returns to the task it brought back.
+    if (footerLeft.current?.contains(document.activeElement)) setRefocus({ id: task.id, button: "delete" });
   };
 
   const clearAll = () => {
@@ -117,7 +141,7 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
     setArmed(false);
     setEditing(null);
     // Clearing cannot be undone, and it ends any earlier undo offer.
-    setLastDeleted(null);
+    setDeleted([]);
     if (undoTimer.current) clearTimeout(undoTimer.current);
     undoTimer.current = null;
     latest.current.onClearCompleted();
@@ -136,8 +160,8 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
   });
 
   useLayoutEffect(() => {
-    if (refocusId !== null) setRefocusId(null);
-  }, [refocusId]);
+    if (refocus !== null) setRefocus(null);
+  }, [refocus]);
 
   const renderRow = (task: Task) => {
     if (editing && editing.id === task.id) {
@@ -159,7 +183,7 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
         task={task}
         project={project}
         dayLabel={completionDayLabel(task.completedAt, today)}
-        takeFocus={refocusId === task.id}
+        takeFocus={refocus !== null && refocus.id === task.id ? refocus.button : null}
         onRunAgain={runAgain}
         onEdit={startEditing}
         onDelete={deleteTask}
@@ -211,7 +235,7 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
 
       <footer className="archive-footer">
         <div ref={footerLeft} className="archive-footer-left">
-          {lastDeleted ? (
+          {deleted.length > 0 ? (
             <span className="archive-undo" role="status">
               <span className="archive-undo-text">Task deleted</span>
               <button type="button" className="archive-undo-button" onClick={undo}>

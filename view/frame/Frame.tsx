@@ -1,7 +1,8 @@
 // The root of the view: mode background, title bar and the one chosen screen.
 
-import { useCallback, useEffect, type MouseEvent } from "react";
+import { useCallback, useEffect, useRef, type MouseEvent } from "react";
 import type { TaskStore } from "../../engine/store";
+import { trackInputModality } from "../components/focusing";
 import { ArchiveScreen } from "../screens/archive/ArchiveScreen";
 import { ComposeFlow } from "../screens/compose/ComposeFlow";
 import { CountdownScreen } from "../screens/countdown/CountdownScreen";
@@ -13,6 +14,7 @@ import { SummaryScreen } from "../screens/summary/SummaryScreen";
 import { useTaskStore } from "../store/useTaskStore";
 import { isNoDragTarget, ModeBackdrop } from "../theme";
 import { projectOf, timerHiddenOf, type FrameStore } from "./frameStore";
+import { keepHoverTipsCurrent } from "./hoverTips";
 import { liveBadge } from "./liveBadge";
 import { chooseBackground } from "./modeBackground";
 import { chooseScreen } from "./screenChoice";
@@ -34,6 +36,10 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
   const inShell = frameStore.inDesktopShell;
 
   useEffect(() => frameStore.start(), [frameStore]);
+  useEffect(() => trackInputModality(window), []);
+
+  const root = useRef<HTMLDivElement>(null);
+  useEffect(() => (root.current ? keepHoverTipsCurrent(document, root.current) : undefined), []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -186,7 +192,7 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
   }
 
   return (
-    <div className="frame titlebar-drag" data-testid="frame" data-screen={screen} data-mode={background} onMouseDown={onPress}>
+    <div ref={root} className="frame titlebar-drag" data-testid="frame" data-screen={screen} data-mode={background} onMouseDown={onPress}>
       <ModeBackdrop mode={background} />
       <TitleBar
         activeTab={frame.tab}

@@ -1,6 +1,6 @@
 // The row at the top: four tabs on the left, the window buttons on the right.
 
-import { memo, useRef, type ReactNode } from "react";
+import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import { AppMark, Glyph } from "../theme";
 import { useSteppedBreathing } from "../theme/breathing";
 import type { Tab } from "./tabs";
@@ -25,6 +25,49 @@ function LiveDot({ stepped }: { stepped: boolean }) {
   const dot = useRef<HTMLSpanElement>(null);
   useSteppedBreathing(dot, stepped);
   return <span ref={dot} className={stepped ? "title-live-dot" : "title-live-dot animate-breathe"} aria-hidden="true" />;
+}
+
+interface WindowButtonProps {
+  label: string;
+  tip: string;
+  onClick: () => void;
+  children: ReactNode;
+}
+
+/**
+ * A button that takes the window away. Its hover look is kept by pointer
+ * events rather than :hover: the engine keeps :hover on it while the window is
+ * away, and shown again with the pointer elsewhere it would still look
+ * hovered until the pointer came back.
+ */
+function WindowButton({ label, tip, onClick, children }: WindowButtonProps) {
+  const [hover, setHover] = useState(false);
+  useEffect(() => {
+    if (!hover) return;
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") setHover(false);
+    };
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => document.removeEventListener("visibilitychange", onVisibility);
+  }, [hover]);
+  return (
+    <button
+      type="button"
+      className="titlebar-no-drag window-button"
+      aria-label={label}
+      title={tip}
+      data-hover={hover || undefined}
+      onPointerEnter={() => setHover(true)}
+      onPointerMove={() => setHover(true)}
+      onPointerLeave={() => setHover(false)}
+      onClick={() => {
+        setHover(false);
+        onClick();
+      }}
+    >
+      {children}
+    </button>
+  );
 }
 
 export const TitleBar = memo(function TitleBar({
@@ -80,18 +123,12 @@ export const TitleBar = memo(function TitleBar({
       </nav>
       {onMinimize && onHideToTray && (
         <div className="window-buttons">
-          <button type="button" className="titlebar-no-drag window-button" aria-label="Minimize" title="Minimize" onClick={onMinimize}>
+          <WindowButton label="Minimize" tip="Minimize" onClick={onMinimize}>
             <span className="window-button-bar" aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            className="titlebar-no-drag window-button"
-            aria-label="Hide to tray"
-            title="Close to system tray"
-            onClick={onHideToTray}
-          >
+          </WindowButton>
+          <WindowButton label="Hide to tray" tip="Close to system tray" onClick={onHideToTray}>
             <Glyph name="cross" size={14} />
-          </button>
+          </WindowButton>
         </div>
       )}
     </header>

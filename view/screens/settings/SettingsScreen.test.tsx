@@ -343,3 +343,52 @@ describe("SettingsScreen updates card", () => {
     expect(other).not.toHaveBeenCalled();
   });
 });
+
+describe("SettingsScreen layout and focus", () => {
+  /** Lays out the column as the window does: 454 px shown of 601, 24 px more with the message. */
+  function laidOut() {
+    const column = document.querySelector(".settings-cards") as HTMLElement;
+    const card = shortcutCard();
+    const extra = () => (message() === null ? 0 : 24);
+    Object.defineProperty(column, "clientHeight", { configurable: true, get: () => 454 });
+    Object.defineProperty(column, "scrollHeight", { configurable: true, get: () => 601 + extra() });
+    Object.defineProperty(card, "offsetHeight", { configurable: true, get: () => 110 + extra() });
+    return column;
+  }
+
+  it.each([
+    { name: "scrolled to its end follows the grown card", from: 147, to: 171 },
+    { name: "scrolled a little past its end's slack still follows", from: 146, to: 171 },
+    { name: "scrolled to the middle stays", from: 60, to: 60 },
+    { name: "at the top stays", from: 0, to: 0 },
+  ])("the column $name when the capture message appears", async ({ from, to }) => {
+    renderSettings();
+    const column = laidOut();
+    column.scrollTop = from;
+    startCapture();
+    await pressKey("k");
+    expect(message()).toBe("Press Alt, Ctrl, or Shift + a key.");
+    expect(column.scrollTop).toBe(to);
+  });
+
+  it("the update button takes focus back when the check that disabled it ends", () => {
+    const { props, rerender } = renderSettings();
+    const check = screen.getByRole("button", { name: "Check" });
+    check.focus();
+    fireEvent.click(check);
+    expect(props.onCheckForUpdate).toHaveBeenCalledTimes(1);
+    rerender(<SettingsScreen {...props} isCheckingUpdate />);
+    // A disabled button loses focus in the web view; jsdom keeps it, so drop it as the view does.
+    (document.activeElement as HTMLElement).blur();
+    rerender(<SettingsScreen {...props} isCheckingUpdate={false} />);
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Check" }));
+  });
+
+  it("a check started by pointer elsewhere does not pull focus to the button", () => {
+    const { props, rerender } = renderSettings();
+    fireEvent.click(screen.getByRole("button", { name: "Check" }));
+    rerender(<SettingsScreen {...props} isCheckingUpdate />);
+    rerender(<SettingsScreen {...props} isCheckingUpdate={false} />);
+    expect(document.activeElement).toBe(document.body);
+  });
+});

@@ -1,5 +1,6 @@
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import { ChoiceStrip } from "../../components/ChoiceStrip";
+import { focusIsLost, moveFocus } from "../../components/focusing";
 import { ToggleSwitch } from "../../components/ToggleSwitch";
 import { ScreenHeading } from "../../theme";
 import type { SettingsScreenProps } from "../props";
@@ -89,10 +90,33 @@ function PanelCard({ title, subtitle, children }: { title: string; subtitle: Rea
   );
 }
 
+/**
+ * When `card` grows while the scrolling column around it shows its end (the
+ * capture message appearing), the column follows, so the cards below stay in
+ * sight instead of being pushed out of it.
+ */
+export function useEndStaysInSight(card: RefObject<HTMLElement | null>): void {
+  const height = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    const el = card.current;
+    const column = el?.parentElement;
+    if (!el || !column) return;
+    const now = el.offsetHeight;
+    // Nothing to compare with before the card has been laid out once.
+    const grown = height.current ? now - height.current : 0;
+    height.current = now;
+    if (grown <= 0) return;
+    const endBefore = column.scrollHeight - grown;
+    if (column.scrollTop + column.clientHeight >= endBefore - 1) column.scrollTop = column.scrollHeight - column.clientHeight;
+  });
+}
+
 function ShortcutCard({ globalShortcut, onUpdateGlobalShortcut }: Pick<SettingsScreenProps, "globalShortcut" | "onUpdateGlobalShortcut">) {
   const capture = useShortcutCapture(onUpdateGlobalShortcut);
+  const card = useRef<HTMLElement>(null);
+  useEndStaysInSight(card);
   return (
-    <section className="smoke-card settings-card settings-shortcut-card" aria-label="Quick-open shortcut">
+    <section ref={card} className="smoke-card settings-card settings-shortcut-card" aria-label="Quick-open shortcut">
       <div className="settings-shortcut-top">
         <CardText title="Quick-open shortcut" subtitle="Summon Ondaro from anywhere" />
         <button type="button" className="settings-pill settings-pill-white" onClick={capture.toggle}>
@@ -129,6 +153,14 @@ function UpdatesCard({
   onInstallUpdate,
 }: Pick<SettingsScreenProps, "updateState" | "isCheckingUpdate" | "isInstallingUpdate" | "onCheckForUpdate" | "onInstallUpdate">) {
   const view = updateCardView({ updateState, isCheckingUpdate, isInstallingUpdate });
+  // Disabled while it works, the button loses focus; it takes it back when usable again.
+  const button = useRef<HTMLButtonElement>(null);
+  const hadFocus = useRef(false);
+  useLayoutEffect(() => {
+    if (view.buttonDisabled) return;
+    if (hadFocus.current && focusIsLost()) moveFocus(button.current);
+    hadFocus.current = false;
+  }, [view.buttonDisabled]);
   const title = (
     <>
       Updates <span className="settings-version tabular-nums">v{view.version}</span>
@@ -143,11 +175,16 @@ function UpdatesCard({
         </span>
       </span>
       <button
+        ref={button}
         type="button"
         className={view.action === "install" ? "settings-pill settings-pill-white" : "settings-pill settings-pill-dim"}
         data-action={view.action}
         disabled={view.buttonDisabled}
-        onClick={() => (view.action === "install" ? onInstallUpdate() : onCheckForUpdate())}
+        onClick={() => {
+          hadFocus.current = document.activeElement === button.current;
+          if (view.action === "install") onInstallUpdate();
+          else onCheckForUpdate();
+        }}
       >
         {view.buttonLabel}
       </button>

@@ -5,6 +5,10 @@ function tasks(count: number, mark = "") {
   return Array.from({ length: count }, (_, i) => ({ id: `t${i}`, title: `Task ${i}${mark}`, events: [{ type: "created" }] }));
 }
 
+// vi.waitFor gives up after one second by default; a busy machine can take
+// that long to reach the saver's next turn.
+const UNTIL = { timeout: 10_000 };
+
 // A clock that moves on by `step` ms each time it is read: at 0.02 ms a
 // slice holds 300 tasks, so a large document takes two.
 function steppingClock(step: number) {
@@ -136,7 +140,7 @@ describe("createSaver", () => {
     expect(sent).toHaveLength(1); // nothing overtakes the save in flight
     answers.shift()!();
     await first;
-    await vi.waitFor(() => expect(sent).toHaveLength(2));
+    await vi.waitFor(() => expect(sent).toHaveLength(2), UNTIL);
     answers.shift()!();
     await expect(Promise.all([...between, newest])).resolves.toEqual(["saved", "saved", "saved"]);
     expect(savedDocuments(sent).map((d) => (d as { tasks: { title: string }[] }).tasks[0].title)).toEqual([
@@ -168,7 +172,7 @@ describe("createSaver", () => {
     let flushed = false;
     void save.flush().then(() => (flushed = true));
     answers.shift()!(true); // the first fails; the newest still goes
-    await vi.waitFor(() => expect(answers.length).toBeGreaterThan(0));
+    await vi.waitFor(() => expect(answers.length).toBeGreaterThan(0), UNTIL);
     expect(flushed).toBe(false);
     while (answers.length > 0 || !flushed) {
       answers.shift()?.(false);

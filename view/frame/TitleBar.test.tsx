@@ -60,11 +60,14 @@ describe("window buttons", () => {
     expect(hovered(name)).toBe(false);
   });
 
-  it("a window taken away by other means (shortcut, tray) drops the hover look while hidden", () => {
+  it.each([
+    { name: "taken away by other means (shortcut, tray)", before: ["hidden", "visible"] as const },
+    // The engine's own move after the click can set it again just before the window goes.
+    { name: "hovered again just before it went", before: ["visible"] as const },
+  ])("a window $name comes back without the hover look", ({ before }) => {
     renderBar();
     fireEvent.pointerEnter(screen.getByRole("button", { name: "Hide to tray" }));
-    setVisibility("hidden");
-    setVisibility("visible");
+    for (const state of before) setVisibility(state);
     expect(hovered("Hide to tray")).toBe(false);
   });
 });

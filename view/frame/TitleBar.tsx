@@ -42,14 +42,13 @@ interface WindowButtonProps {
  */
 function WindowButton({ label, tip, onClick, children }: WindowButtonProps) {
   const [hover, setHover] = useState(false);
+  // Going away and coming back both drop it; a pointer that is really on the
+  // button when the window comes back moves and sets it again.
   useEffect(() => {
-    if (!hover) return;
-    const onVisibility = () => {
-      if (document.visibilityState === "hidden") setHover(false);
-    };
-    document.addEventListener("visibilitychange", onVisibility);
-    return () => document.removeEventListener("visibilitychange", onVisibility);
-  }, [hover]);
+    const drop = () => setHover(false);
+    document.addEventListener("visibilitychange", drop);
+    return () => document.removeEventListener("visibilitychange", drop);
+  }, []);
   return (
     <button
       type="button"

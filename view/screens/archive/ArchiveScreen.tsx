@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Project, Task } from "../../../engine/document";
 import { shortDurationText } from "../../../engine/time";
+import { moveFocus } from "../../components/focusing";
 import { playCue } from "../../sound";
 import { ScreenHeading } from "../../theme";
 import type { ArchiveScreenProps } from "../props";
@@ -154,7 +155,7 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
     const lost = (active === null || active === document.body) && lastFocused.current !== null && !lastFocused.current.isConnected;
     if (moveFocusToFooter.current || lost) {
       lastFocused.current = null;
-      footerLeft.current?.querySelector("button")?.focus();
+      moveFocus(footerLeft.current?.querySelector("button"));
     }
     moveFocusToFooter.current = false;
   });

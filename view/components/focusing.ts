@@ -45,13 +45,14 @@ export function arrivalTarget(root: ParentNode | null): HTMLElement | null {
 }
 
 /**
- * When a screen appears, focus goes to its first sensible control, unless the
- * user's focus still rests on something that stayed (the title-bar tab that
- * brought the screen up).
+ * When a screen appears for someone using keys, focus goes to its first
+ * sensible control, unless it still rests on something that stayed (the
+ * title-bar tab that brought the screen up). After a click it stays where it
+ * was, as before: an unseen focus on "Start now" would let a stray Enter start.
  */
 export function useFocusOnArrival(pick: () => HTMLElement | null | undefined): void {
   useLayoutEffect(() => {
-    if (focusIsLost()) moveFocus(pick());
+    if (keyboardLast && focusIsLost()) moveFocus(pick());
     // Only the arrival counts.
   }, []);
 }

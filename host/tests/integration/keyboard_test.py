@@ -186,9 +186,8 @@ class KeyboardOnDesktop(unittest.TestCase):
         earlier = completed("task-0", "Trim the hedge", 24 * 60)
         self.start([earlier, waiting], "task-1")
         self.wait_screen("prompt")
-        # Nothing typed yet: focus waits on the main button without a ring.
-        self.wait_focus_text("Start working", ring=False)
-
+        # Nothing typed yet, nothing focused: Enter starts anyway, as the button says.
+        self.assertIsNone(self.focused())
         self.press(Keys.ENTER)
         self.wait_screen("focus")
         self.wait_focus_text("Pause")

@@ -7,6 +7,7 @@ import type { Project, Task } from "../../../engine/document";
 import { docWith, makeHarness, type Harness } from "../../../engine/store.testkit";
 import { playCue } from "../../sound";
 import { useTaskStore } from "../../store/useTaskStore";
+import { trackInputModality } from "../../components/focusing";
 import { ArchiveScreen, CLEAR_ARM_MS, UNDO_MS } from "./ArchiveScreen";
 
 vi.mock("../../sound", () => ({ playCue: vi.fn() }));
@@ -328,7 +329,12 @@ describe("delete with undo", () => {
     expect(titles()).toEqual(["First", "Second", "Third"]);
   });
 
-  it("hands focus back to the restored row's bin once nothing more can be undone", async () => {
+  it.each([
+    { input: "key", focused: "Delete First" },
+    { input: "pointer", focused: "← Back to Ondaro" },
+  ])("after the last undo by $input focus goes to $focused", async ({ input, focused }) => {
+    const stop = trackInputModality(window);
+    window.dispatchEvent(input === "key" ? new KeyboardEvent("keydown", { key: "Enter" }) : new Event("pointerdown"));
     await open(tasks());
     screen.getByRole("button", { name: "Delete First" }).focus();
     fireEvent.click(screen.getByRole("button", { name: "Delete First" }));
@@ -340,7 +346,8 @@ describe("delete with undo", () => {
     // One more to undo: focus stays on Undo.
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Undo" }));
     fireEvent.click(screen.getByRole("button", { name: "Undo" }));
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete First" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: focused }));
+    stop();
   });
 
   it("ends the undo offer five seconds after the last delete", async () => {

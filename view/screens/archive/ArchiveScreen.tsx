@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Project, Task } from "../../../engine/document";
 import { shortDurationText } from "../../../engine/time";
-import { moveFocus } from "../../components/focusing";
+import { lastInputWasKeyboard, moveFocus } from "../../components/focusing";
 import { playCue } from "../../sound";
 import { ScreenHeading } from "../../theme";
 import type { ArchiveScreenProps } from "../props";
@@ -124,8 +124,9 @@ export function ArchiveScreen(props: ArchiveScreenProps) {
     }
     if (undoTimer.current) clearTimeout(undoTimer.current);
     undoTimer.current = null;
-    // With nothing more to undo the bar closes; focus returns to the task it brought back.
-    if (footerLeft.current?.contains(document.activeElement)) setRefocus({ id: task.id, button: "delete" });
+    // With nothing more to undo the bar closes; a keyboard user's focus returns
+    // to the task it brought back (after a click it goes to the footer, unseen).
+    if (lastInputWasKeyboard() && footerLeft.current?.contains(document.activeElement)) setRefocus({ id: task.id, button: "delete" });
   };
 
   const clearAll = () => {

@@ -134,36 +134,34 @@ class EndingWithoutLoss(unittest.TestCase):
 
         self.session.execute_async("const done = arguments[0];"
                                    "window.ondaro.loadData().then((doc) => { window.__doc = doc; done(true); })")
-        # How long one save takes here and now, alone.
-        single = []
-        for n in range(3):
-            single.append(self.session.execute_async(
-                "const [n, done] = arguments; const t = performance.now();"
-                "window.ondaro.saveData({...window.__doc, activeTaskId: `one-${n}`})"
-                ".then(() => done(performance.now() - t))", n))
-        save_ms = max(single)
-
-        count, gap_ms = 75, 200  # 15 s of one change every 200 ms
+        count, gap_ms = 100, 200  # 20 s of one change every 200 ms
+        started = now_ms()
         self.session.execute_async(make_saves, count, gap_ms)
-        ages = []
+        ages, writes = [], [(started, 0)]
         while True:
             stored = stored_number()
             made = dict(self.session.execute("return window.__made"))
-            newest = max(made)
             at = now_ms()
+            if stored != writes[-1][1]:
+                writes.append((at, stored))
             # The file's age: since the first change it does not hold yet.
-            if stored < newest:
+            if stored < max(made):
                 ages.append(at - made[stored + 1])
             if stored == count:
                 break
-            if len(ages) > 2000:
-                self.fail("the stream never reached the disk")
+            if at - started > 1000 * WAIT_SECONDS:
+                self.fail(f"the stream never reached the disk: writes {writes}")
             time.sleep(0.1)
-        oldest = max(ages) if ages else 0
-        print(f"one save alone: {save_ms:.0f} ms; file age during the stream: at most {oldest} ms", file=sys.stderr)
-        # Two saves, and the time between two samples of the file.
-        self.assertLess(oldest, 2 * save_ms + gap_ms + 100 + 500,
-                        f"the file fell {oldest} ms behind with saves of {save_ms:.0f} ms")
+        last_made = made[count]
+        during = [w for w in writes[1:] if w[0] < last_made]
+        # How long a save takes here and now: the time between two writes.
+        save_ms = max(later[0] - earlier[0] for earlier, later in zip(writes, writes[1:]))
+        oldest = max(ages)
+        print(f"{len(during)} writes during the stream, saves of up to {save_ms} ms, "
+              f"the file at most {oldest} ms behind", file=sys.stderr)
+        # A save in flight when a change comes completes, then the newest follows.
+        self.assertGreaterEqual(len(during), 3, f"the disk stayed behind the whole stream: writes {writes}")
+        self.assertLessEqual(oldest, 2 * save_ms + 300, f"writes {writes}")
         self.assertEqual(app_fixtures.read_document(self.desk)["activeTaskId"], f"n-{count}")
         answered = self.session.execute("return window.__answered")
         self.assertEqual(sorted(n for n, _ in answered), list(range(1, count + 1)), "every change was answered")

@@ -1,6 +1,8 @@
 // Where keyboard focus goes when a step or a screen changes, and whether its
 // ring shows. The ring is `:focus-visible`; a focus moved by script shows it
-// only when the user's last input was a key, so pointer use looks as before.
+// only when the user's last input was a key. Focus is moved for someone using
+// keys; after a click it stays where the click left it, so pointer use looks
+// and behaves as before.
 
 import { useLayoutEffect, useRef, type RefObject } from "react";
 
@@ -59,8 +61,8 @@ export function useFocusOnArrival(pick: () => HTMLElement | null | undefined): v
 
 /**
  * When the focused control inside `root` goes away (a form closing, a card
- * answered), focus goes to what `pick` names instead of falling to the page.
- * `pick` gets the control that went away.
+ * answered) while keys are in use, focus goes to what `pick` names instead of
+ * falling to the page. `pick` gets the control that went away.
  */
 export function useFocusRescue(root: RefObject<HTMLElement | null>, pick: (lost: Element) => HTMLElement | null | undefined): void {
   const lastFocused = useRef<Element | null>(null);
@@ -79,7 +81,7 @@ export function useFocusRescue(root: RefObject<HTMLElement | null>, pick: (lost:
 
   useLayoutEffect(() => {
     const lost = lastFocused.current;
-    if (lost && !lost.isConnected && focusIsLost()) moveFocus(latestPick.current(lost));
+    if (keyboardLast && lost && !lost.isConnected && focusIsLost()) moveFocus(latestPick.current(lost));
     const active = document.activeElement;
     lastFocused.current = active && root.current?.contains(active) ? active : null;
   });

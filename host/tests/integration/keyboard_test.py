@@ -287,13 +287,14 @@ class KeyboardOnDesktop(unittest.TestCase):
         self.start()
         title = self.driver.find_element(By.ID, "task-title")
         title.send_keys("Water the plants")
-        # Clicked through the steps, the controls that take focus show no ring.
+        # Clicked through the steps, focus stays where the click left it (the
+        # button went with its step), and a clicked control shows no ring.
         app_fixtures.pointer_click(self.session, app_fixtures.button(self.driver, "Continue"))
         app_fixtures.wait_heading(self.session, "Context / Optional")
+        self.assertIsNone(self.focused())
         app_fixtures.pointer_click(self.session, app_fixtures.button(self.driver, "Skip to timing"))
         app_fixtures.wait_heading(self.session, "Timing / When?")
-        focus = self.wait_focus("the ruler", lambda f: f["role"] == "slider")
-        self.assertFalse(focus["ring"], "a click showed the ring")
+        self.assertIsNone(self.focused())
         app_fixtures.pointer_click(self.session, app_fixtures.button(self.driver, "30m"))
         focus = self.wait_focus("30m", lambda f: f["text"] == "30m")
         self.assertFalse(focus["ring"])

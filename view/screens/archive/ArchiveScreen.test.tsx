@@ -7,10 +7,11 @@ import type { Project, Task } from "../../../engine/document";
 import { docWith, makeHarness, type Harness } from "../../../engine/store.testkit";
 import { playCue } from "../../sound";
 import { useTaskStore } from "../../store/useTaskStore";
-import { trackInputModality } from "../../components/focusing";
+import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { ArchiveScreen, CLEAR_ARM_MS, UNDO_MS } from "./ArchiveScreen";
 
 vi.mock("../../sound", () => ({ playCue: vi.fn() }));
+trackInputsDuringTests();
 
 const MIN = 60_000;
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime();
@@ -333,8 +334,8 @@ describe("delete with undo", () => {
     { input: "key", focused: "Delete First" },
     { input: "pointer", focused: "← Back to Ondaro" },
   ])("after the last undo by $input focus goes to $focused", async ({ input, focused }) => {
-    const stop = trackInputModality(window);
-    window.dispatchEvent(input === "key" ? new KeyboardEvent("keydown", { key: "Enter" }) : new Event("pointerdown"));
+    if (input === "key") usingKeys();
+    else usingPointer();
     await open(tasks());
     screen.getByRole("button", { name: "Delete First" }).focus();
     fireEvent.click(screen.getByRole("button", { name: "Delete First" }));
@@ -347,7 +348,6 @@ describe("delete with undo", () => {
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Undo" }));
     fireEvent.click(screen.getByRole("button", { name: "Undo" }));
     expect(document.activeElement).toBe(screen.getByRole("button", { name: focused }));
-    stop();
   });
 
   it("ends the undo offer five seconds after the last delete", async () => {

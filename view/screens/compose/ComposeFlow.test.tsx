@@ -5,6 +5,7 @@ import type { Project, Task } from "../../../engine/document";
 import { clockTimeText } from "../../../engine/time";
 import { playCue } from "../../sound";
 import type { ComposeDraft, ComposeFlowProps } from "../props";
+import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { ComposeFlow } from "./ComposeFlow";
 
 vi.mock("../../sound", () => ({ playCue: vi.fn() }));
@@ -586,6 +587,8 @@ it("leaving the screen discards what was typed", () => {
 });
 
 describe("keyboard", () => {
+  trackInputsDuringTests();
+  beforeEach(usingKeys);
   const slider = () => screen.getByRole("slider", { name: "Start delay in minutes" });
 
   it("goes from the title to a countdown with Enter alone, each step starting on its own control", () => {
@@ -611,15 +614,32 @@ describe("keyboard", () => {
     setup();
     toTiming();
     bar("Random").focus();
+    usingKeys();
     step();
     expect(headingText()).toBe(heading);
     expect(document.activeElement).toBe(focused());
+  });
+
+  it("after clicks only the title takes focus by itself, as on a screen's first show", () => {
+    setup();
+    typeTitle("Write the intro");
+    usingPointer();
+    fireEvent.click(mainButton());
+    expect(headingText()).toBe("Context / Optional");
+    expect(document.activeElement).toBe(document.body);
+    fireEvent.click(mainButton());
+    expect(headingText()).toBe("Timing / When?");
+    expect(document.activeElement).toBe(document.body);
+    click("Back");
+    click("Back");
+    expect(document.activeElement).toBe(titleField());
   });
 
   it("starts the timing step in surprise mode on the chosen range, where Enter starts the surprise", () => {
     const { props } = setup();
     toTiming();
     click("Random");
+    usingKeys();
     click("Back");
     fireEvent.keyDown(document.activeElement!, { key: "Enter" });
     const chosen = within(screen.getByRole("group", { name: "Surprise range" })).getByRole("button", { pressed: true });

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import type { Task } from "../../../engine/document";
-import { moveFocus, useFocusRescue } from "../../components/focusing";
+import { lastInputWasKeyboard, moveFocus, useFocusRescue } from "../../components/focusing";
 import { playCue } from "../../sound";
 import { Glyph, ScreenHeading } from "../../theme";
 import type { ComposeDraft, ComposeFlowProps } from "../props";
@@ -181,9 +181,12 @@ export function ComposeFlow(props: ComposeFlowProps) {
     props.onDeleteCategory(id);
   };
 
-  // Each step starts on its own control, so Enter goes on and typing lands in the field.
+  // Each step starts on its own control, so Enter goes on and typing lands in
+  // the field: the title always, the later steps' controls for someone using keys.
   const form = useRef<HTMLFormElement>(null);
-  useLayoutEffect(() => moveFocus(stepFocusTarget(form.current)), [step, state.stepChanges]);
+  useLayoutEffect(() => {
+    if (step === 1 || lastInputWasKeyboard()) moveFocus(stepFocusTarget(form.current));
+  }, [step, state.stepChanges]);
   useFocusRescue(form, (lost) => replacementFocus(form.current, lost));
 
   // Enter on the ruler (or anywhere that is not a control of its own) goes on

@@ -5,6 +5,7 @@ import type { Task } from "../../../engine/document";
 import { T0, docWith, fixtures, makeHarness, type Harness } from "../../../engine/store.testkit";
 import { useTaskStore } from "../../store/useTaskStore";
 import type { FocusScreenProps } from "../props";
+import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { FocusScreen } from "./FocusScreen";
 
 const MIN = 60_000;
@@ -285,6 +286,8 @@ function StoreFocus({ harness, signal = 0 }: { harness: Harness; signal?: number
 }
 
 describe("FocusScreen keyboard focus", () => {
+  trackInputsDuringTests();
+  beforeEach(usingKeys);
   const link = () => screen.getByRole("button", { name: /Park a thought/ });
   const later = () => screen.getByRole("button", { name: /^Later/ });
   it.each([
@@ -321,6 +324,15 @@ describe("FocusScreen keyboard focus", () => {
     update(after);
     expect(document.activeElement?.textContent?.startsWith(focused)).toBe(true);
     expect(document.activeElement?.classList.contains("focus-action")).toBe(true);
+  });
+
+  it("after a click on Cancel focus stays where the click left it", () => {
+    renderFocus();
+    fireEvent.click(link());
+    usingPointer();
+    fireEvent.click(within(thoughtForm()!).getByRole("button", { name: "Cancel" }));
+    expect(thoughtForm()).toBeNull();
+    expect(document.activeElement).toBe(document.body);
   });
 });
 

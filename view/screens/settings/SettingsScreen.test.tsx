@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ShortcutChangeResult, UpdateCheckResult } from "../../bridge/types";
 import type { SettingsScreenProps } from "../props";
+import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { SettingsScreen } from "./SettingsScreen";
 
 afterEach(cleanup);
@@ -345,6 +346,7 @@ describe("SettingsScreen updates card", () => {
 });
 
 describe("SettingsScreen layout and focus", () => {
+  trackInputsDuringTests();
   /** Lays out the column as the window does: 454 px shown of 601, 24 px more with the message. */
   function laidOut() {
     const column = document.querySelector(".settings-cards") as HTMLElement;
@@ -371,10 +373,11 @@ describe("SettingsScreen layout and focus", () => {
     expect(column.scrollTop).toBe(to);
   });
 
-  it("the update button takes focus back when the check that disabled it ends", () => {
+  it("the update button pressed by key takes focus back when the check that disabled it ends", () => {
     const { props, rerender } = renderSettings();
     const check = screen.getByRole("button", { name: "Check" });
     check.focus();
+    usingKeys();
     fireEvent.click(check);
     expect(props.onCheckForUpdate).toHaveBeenCalledTimes(1);
     rerender(<SettingsScreen {...props} isCheckingUpdate />);
@@ -384,9 +387,13 @@ describe("SettingsScreen layout and focus", () => {
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Check" }));
   });
 
-  it("a check started by pointer elsewhere does not pull focus to the button", () => {
+  it("a check started by a click does not pull focus back to the button", () => {
     const { props, rerender } = renderSettings();
-    fireEvent.click(screen.getByRole("button", { name: "Check" }));
+    const check = screen.getByRole("button", { name: "Check" });
+    check.focus();
+    usingPointer();
+    fireEvent.click(check);
+    (document.activeElement as HTMLElement).blur();
     rerender(<SettingsScreen {...props} isCheckingUpdate />);
     rerender(<SettingsScreen {...props} isCheckingUpdate={false} />);
     expect(document.activeElement).toBe(document.body);

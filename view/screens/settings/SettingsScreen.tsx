@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import { ChoiceStrip } from "../../components/ChoiceStrip";
-import { focusIsLost, moveFocus } from "../../components/focusing";
+import { focusIsLost, lastInputWasKeyboard, moveFocus } from "../../components/focusing";
 import { ToggleSwitch } from "../../components/ToggleSwitch";
 import { ScreenHeading } from "../../theme";
 import type { SettingsScreenProps } from "../props";
@@ -153,7 +153,7 @@ function UpdatesCard({
   onInstallUpdate,
 }: Pick<SettingsScreenProps, "updateState" | "isCheckingUpdate" | "isInstallingUpdate" | "onCheckForUpdate" | "onInstallUpdate">) {
   const view = updateCardView({ updateState, isCheckingUpdate, isInstallingUpdate });
-  // Disabled while it works, the button loses focus; it takes it back when usable again.
+  // Disabled while it works, the button loses focus; pressed by key, it takes it back when usable again.
   const button = useRef<HTMLButtonElement>(null);
   const hadFocus = useRef(false);
   useLayoutEffect(() => {
@@ -181,7 +181,7 @@ function UpdatesCard({
         data-action={view.action}
         disabled={view.buttonDisabled}
         onClick={() => {
-          hadFocus.current = document.activeElement === button.current;
+          hadFocus.current = document.activeElement === button.current && lastInputWasKeyboard();
           if (view.action === "install") onInstallUpdate();
           else onCheckForUpdate();
         }}

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen } from "@testing-library/react";
 import type { ReactElement } from "react";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { trackInputModality } from "../../components/focusing";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { T0, fixtures } from "../../../engine/store.testkit";
 import { CountdownScreen } from "../countdown/CountdownScreen";
 import { PromptScreen } from "../countdown/PromptScreen";
@@ -11,17 +11,7 @@ import { SummaryScreen } from "../summary/SummaryScreen";
 
 afterEach(cleanup);
 
-let stopTracking: () => void;
-beforeAll(() => {
-  stopTracking = trackInputModality(window);
-});
-afterAll(() => stopTracking());
-
-/** The last input before the screen appears: a key (Enter on the previous screen) or a click. */
-function lastInput(kind: "key" | "pointer") {
-  if (kind === "key") window.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
-  else window.dispatchEvent(new Event("pointerdown"));
-}
+trackInputsDuringTests();
 
 const noop = () => undefined;
 
@@ -93,21 +83,21 @@ const control = (name: string) => screen.getAllByRole("button").find((b) => b.te
 
 describe("a screen that replaces another", () => {
   it.each(SCREENS)("$name, after a key, starts with focus on $control", ({ element, control: name }) => {
-    lastInput("key");
+    usingKeys();
     render(element());
     expect(control(name)).toBeTruthy();
     expect(document.activeElement).toBe(control(name));
   });
 
   it.each(SCREENS)("$name, after a click, leaves focus where it was", ({ element, control: name }) => {
-    lastInput("pointer");
+    usingPointer();
     render(element());
     expect(control(name)).toBeTruthy();
     expect(document.activeElement).toBe(document.body);
   });
 
   it.each(SCREENS)("$name leaves focus on the tab that brought it up", ({ element }) => {
-    lastInput("key");
+    usingKeys();
     // A title-bar tab outside the screen, focused as after Tab and Enter on it.
     const tab = document.createElement("button");
     document.body.appendChild(tab);

@@ -103,6 +103,15 @@ describe("key table", () => {
     expect(keyAction(press(key), { tab, status })).toBe(expected);
   });
 
+  it.each([
+    ["nothing focused", null, "startNow"],
+    ["the ruler or another element without an Enter of its own", { tagName: "DIV" }, "startNow"],
+    ["a focused button (Cancel task, Postpone)", { tagName: "BUTTON" }, null],
+    ["a focused link", { tagName: "a" }, null],
+  ] as const)("Enter on the prompt with %s: %s", (_, target, expected) => {
+    expect(keyAction(press("Enter", { target: target as unknown as EventTarget }), { tab: "ondaro", status: "prompt" })).toBe(expected);
+  });
+
   it.each([["ctrlKey"], ["altKey"], ["metaKey"]] as const)("ignores every key with %s held", (modifier) => {
     for (const key of ["h", "m", "Escape", " ", "Enter"]) {
       expect(keyAction(press(key, { [modifier]: true }), { tab: "stats", status: "active" })).toBeNull();

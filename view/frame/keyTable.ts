@@ -34,6 +34,14 @@ export function isTypingTarget(target: EventTarget | null): boolean {
   return tag === "INPUT" || tag === "TEXTAREA" || element.isContentEditable === true;
 }
 
+/** A control that does what it says on Enter itself (a button, a link). */
+export function hasOwnEnter(target: EventTarget | null): boolean {
+  const element = target as Element | null;
+  if (!element || typeof element.tagName !== "string") return false;
+  const tag = element.tagName.toUpperCase();
+  return tag === "BUTTON" || tag === "A" || tag === "SUMMARY";
+}
+
 /** The action of a key press, or null when the press is left alone. */
 export function keyAction(press: KeyPress, { tab, status }: KeyContext): KeyAction | null {
   if (press.ctrlKey || press.altKey || press.metaKey || isTypingTarget(press.target)) return null;
@@ -57,7 +65,8 @@ export function keyAction(press: KeyPress, { tab, status }: KeyContext): KeyActi
     case "N":
       return working ? "openBrainDump" : null;
     case "Enter":
-      return prompt ? "startNow" : null;
+      // On a focused control Enter is that control's: Tab to "Cancel task", Enter cancels.
+      return prompt && !hasOwnEnter(press.target) ? "startNow" : null;
     case "p":
     case "P":
       return prompt ? "postpone" : null;

@@ -251,6 +251,21 @@ class KeyboardOnDesktop(unittest.TestCase):
         self.wait_screen("compose")
         self.wait_focus("the title field", lambda f: f["id"] == "task-title")
 
+    def test_on_the_prompt_enter_on_a_focused_card_does_what_the_card_says(self):
+        t = now_ms()
+        self.start([app_fixtures.task_record("task-1", "Tidy the desk", "prompt", created_at=t - 40 * MIN,
+                                             delay_minutes=30, fiveMinWarningSent=True)], "task-1")
+        self.wait_screen("prompt")
+        # Back from nothing focused to the last card; Enter there cancels instead of starting.
+        self.press_shift_tab()
+        self.wait_focus_text("Cancel task")
+        self.shot("keyboard-prompt-cancel")
+        self.press(Keys.ENTER)
+        app_fixtures.wait_heading(self.session, "Prepare / One thing")
+        self.wait_focus("the title field", lambda f: f["id"] == "task-title")
+        document = self.stored(lambda d: d["activeTaskId"] is None, "the cancel")
+        self.assertEqual(document["tasks"][0]["status"], "cancelled")
+
     def test_settings_by_keyboard_alone(self):
         self.start()
         self.wait_focus("the title field", lambda f: f["id"] == "task-title")

@@ -22,8 +22,10 @@ fi
 
 # Node.js: the build needs 20.19 or newer, and Debian 12's own is 18. When the
 # machine has none that new (with npm), the Linux build of Node.js published
-# on the npm registry and npm itself come from that registry, checked against
-# the digests below, into build/node; nothing is installed into the system.
+# on the npm registry and npm itself are fetched by npm (Debian's own, installed
+# for this when there is none), so the user's npm configuration (a mirror, a
+# proxy) applies; they are checked against the digests below and unpacked into
+# build/node; nothing is installed into the system.
 NODE_VERSION=22.24.0  # registry package node-linux-<arch>
 NPM_VERSION=10.9.11   # registry package npm
 declare -A NODE_SHA512=(
@@ -38,14 +40,16 @@ node_is_new_enough() {
     node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'
 }
 
-# Downloads one package's tarball from the registry and checks its digest.
-fetch_from_registry() {  # name version sha512-hex file
-  local url="https://registry.npmjs.org/$1/-/$1-$2.tgz"
-  curl -fsSL --proto '=https' --tlsv1.2 --retry 3 -o "$4" "$url"
-  if [ "$(sha512sum "$4" | cut -d' ' -f1)" != "$3" ]; then
-    echo "error: $url does not match the digest tools/setup.sh expects" >&2
+# Fetches one package's tarball with `npm pack` into a folder and checks its
+# digest; prints the tarball's path.
+fetch_from_registry() {  # name version sha512-hex folder
+  local name
+  name=$(cd "$4" && npm pack --silent "$1@$2" | tail -n 1) || return 1
+  if [ "$(sha512sum "$4/$name" | cut -d' ' -f1)" != "$3" ]; then
+    echo "error: $1@$2 from the registry does not match the digest tools/setup.sh expects" >&2
     return 1
   fi
+  printf '%s\n' "$4/$name"
 }
 
 fetch_node() {
@@ -57,11 +61,17 @@ fetch_node() {
   esac
   work=$(mktemp -d "$PWD/build/node-download.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  fetch_from_registry "node-linux-$arch" "$NODE_VERSION" "${NODE_SHA512[$arch]}" "$work/node.tgz"
-  fetch_from_registry npm "$NPM_VERSION" "$NPM_SHA512" "$work/npm.tgz"
+  if ! command -v npm >/dev/null; then
+    say "Installing Debian's npm to fetch Node.js with"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm
+  fi
+  local node_tgz npm_tgz
+  node_tgz=$(fetch_from_registry "node-linux-$arch" "$NODE_VERSION" "${NODE_SHA512[$arch]}" "$work")
+  npm_tgz=$(fetch_from_registry npm "$NPM_VERSION" "$NPM_SHA512" "$work")
   mkdir -p "$work/node/lib/node_modules/npm"
-  tar -xzf "$work/node.tgz" -C "$work/node" --strip-components=1 --no-same-owner
-  tar -xzf "$work/npm.tgz" -C "$work/node/lib/node_modules/npm" --strip-components=1 --no-same-owner
+  tar -xzf "$node_tgz" -C "$work/node" --strip-components=1 --no-same-owner
+  tar -xzf "$npm_tgz" -C "$work/node/lib/node_modules/npm" --strip-components=1 --no-same-owner
   # npm and npx run by the node beside them, which also comes first on the
   # PATH of what they start (vite, tsc), also when called from a later build.
   local tool
@@ -82,7 +92,7 @@ fi
 if node_is_new_enough; then
   say "Node.js $(node --version): $(command -v node)"
 else
-  say "Bringing Node.js $NODE_VERSION and npm $NPM_VERSION from registry.npmjs.org into build/node"
+  say "Bringing Node.js $NODE_VERSION and npm $NPM_VERSION from the npm registry into build/node"
   mkdir -p build
   fetch_node
   PATH="$local_node/bin:$PATH"

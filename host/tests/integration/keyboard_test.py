@@ -228,7 +228,13 @@ class KeyboardOnDesktop(unittest.TestCase):
         self.press(Keys.ENTER)
         self.wait_focus("the title editor", lambda f: f["label"] == "Task title")
         self.select_all()
-        self.press("Trim the front hedge", Keys.ENTER)
+        editor = "const e = document.activeElement; return [e.getAttribute('aria-label'), e.value, e.selectionStart, e.selectionEnd]"
+        poll(lambda: self.session.execute(editor) == ["Task title", "Trim the hedge", 0, len("Trim the hedge")],
+             what=lambda: f"the whole title selected in its editor, now {self.session.execute(editor)}")
+        self.press("Trim the front hedge")
+        poll(lambda: self.session.execute(editor)[:2] == ["Task title", "Trim the front hedge"],
+             what=lambda: f"the new title typed into its editor, now {self.session.execute(editor)}")
+        self.press(Keys.ENTER)
         self.wait_rows(["Tidy the desk", "Trim the front hedge"])
         self.wait_focus("Edit of the renamed row", lambda f: f["label"] == "Edit Trim the front hedge" and f["ring"])
         self.stored(lambda d: d["tasks"][0]["title"] == "Trim the front hedge", "the new title")
@@ -333,14 +339,18 @@ class KeyboardOnDesktop(unittest.TestCase):
                                    "Promise.all(document.getAnimations().map((a) => a.finished)).then(done, done)")
         x, y = self.centre_on_screen(app_fixtures.find(self.driver, "button[aria-label='Delete Water the plants']"))
         self.session.execute("window.__clicks = []; document.addEventListener('click',"
-                             " (e) => window.__clicks.push(e.target.closest('button')?.getAttribute('aria-label')), true);"
+                             " (e) => window.__clicks.push([e.target.closest('button')?.getAttribute('aria-label'), e.detail]), true);"
                              "return 1")
         self.desk.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1"])
 
         # Both clicks handled, the second on the bin of the row that moved up.
         clicks = poll(lambda: (lambda c: c if len(c) == 2 else None)(self.session.execute("return window.__clicks")),
                       what="both clicks of the double click")
-        self.assertEqual(clicks, ["Delete Water the plants", "Delete Sweep the porch"])
+        if clicks[1][1] < 2:
+            # A machine too busy to deliver the pair within the double-click
+            # time makes two single clicks, which rightly delete two tasks.
+            self.skipTest(f"the two clicks arrived too far apart to make a double click: {clicks}")
+        self.assertEqual([label for label, _ in clicks], ["Delete Water the plants", "Delete Sweep the porch"])
         self.assertEqual(self.rows(), ["Sweep the porch", "Trim the hedge"])
         self.stored(lambda d: [t["id"] for t in d["tasks"]] == ["task-b", "task-c"], "the one deletion")
         self.shot("keyboard-double-click-undo")

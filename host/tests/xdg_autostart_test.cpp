@@ -154,28 +154,42 @@ TEST_F(AutostartTest, WithoutASystemFolderTheUserScopeHoldsTheEntry) {
   EXPECT_FALSE(autostart.is_enabled());
 }
 
-TEST_F(AutostartTest, AWritableSystemFolderTakesTheEntryAndTheUserFileSwitchesIt) {
+TEST_F(AutostartTest, TheEntryIsTheUsersEvenWhereTheSystemFolderIsWritable) {
   XdgAutostart autostart(env(system_config()), executable);
   autostart.set_enabled(true);
   EXPECT_TRUE(autostart.is_enabled());
-  ASSERT_TRUE(fs::exists(system_file()));
-  EXPECT_FALSE(fs::exists(user_file()));
-  EXPECT_NE(read_text(system_file()).find(exec_line), std::string::npos);
+  EXPECT_FALSE(fs::exists(system_file().parent_path()));
+  ASSERT_TRUE(fs::exists(user_file()));
+  EXPECT_NE(read_text(user_file()).find(exec_line), std::string::npos);
 
-  // Switched off by the user: their own file of the same name.
-  fs::create_directories(user_file().parent_path());
+  // Switched off by the user in the desktop's settings, then on again here.
   write_text(user_file(), "[Desktop Entry]\nHidden=true\n");
   EXPECT_FALSE(autostart.is_enabled());
-
-  // On again: the user's file is turned on as well.
   autostart.set_enabled(true);
   EXPECT_TRUE(autostart.is_enabled());
   EXPECT_FALSE(switched_off(read_text(user_file())));
 
   autostart.set_enabled(false);
   EXPECT_FALSE(autostart.is_enabled());
-  EXPECT_FALSE(fs::exists(system_file()));
   EXPECT_FALSE(fs::exists(user_file()));
+  EXPECT_FALSE(fs::exists(system_file()));
+}
+
+TEST_F(AutostartTest, ASystemEntryFromAPackageIsSwitchedForThisUserAndNeverEdited) {
+  const std::string packaged = *autostart_entry("/usr/bin/ondaro");
+  fs::create_directories(system_file().parent_path());
+  write_text(system_file(), packaged);
+  XdgAutostart autostart(env(system_config()), executable);
+  EXPECT_TRUE(autostart.is_enabled());
+
+  autostart.set_enabled(false);
+  EXPECT_FALSE(autostart.is_enabled());
+  EXPECT_TRUE(switched_off(read_text(user_file())));
+
+  autostart.set_enabled(true);
+  EXPECT_TRUE(autostart.is_enabled());
+  EXPECT_NE(read_text(user_file()).find(exec_line), std::string::npos);
+  EXPECT_EQ(read_text(system_file()), packaged);
 }
 
 TEST_F(AutostartTest, APathThatIsNotUtf8WritesNothing) {

@@ -156,27 +156,22 @@ bool XdgAutostart::is_enabled() {
 }
 
 void XdgAutostart::set_enabled(bool enabled) {
+  // The entry is always the user's: a system-wide one would outlive the
+  // program's removal and start it for every user. A system entry (from a
+  // package) is never edited, only switched off or on for this user.
   const AutostartFolders folders = resolve_autostart_folders(env_);
-  const fs::path system_file = folders.system / kEntryFileName;
+  if (!folders.user) return;
+  const fs::path user_file = *folders.user / kEntryFileName;
   if (enabled) {
-    auto entry = autostart_entry(executable_);
-    if (!entry) return;
-    if (write_entry(folders.system, *entry)) {
-      // A user-scope file that switched it off would still win: switch it on.
-      if (folders.user && entry_exists(*folders.user / kEntryFileName)) (void)write_entry(*folders.user, *entry);
-      return;
-    }
-    if (folders.user) (void)write_entry(*folders.user, *entry);
+    if (auto entry = autostart_entry(executable_)) (void)write_entry(*folders.user, *entry);
     return;
   }
-  const bool system_gone = remove_file(system_file);
-  if (!folders.user) return;
-  if (system_gone) {
-    (void)remove_file(*folders.user / kEntryFileName);
-  } else {
-    // A system entry this user cannot remove is switched off for them the
-    // way the desktop does it; removing their file would switch it on.
+  if (entry_exists(folders.system / kEntryFileName)) {
+    // Switched off the way the desktop does it; removing the user's file
+    // would switch the system one on.
     (void)write_entry(*folders.user, "[Desktop Entry]\nType=Application\nName=Ondaro\nHidden=true\n");
+  } else {
+    (void)remove_file(user_file);
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Launch at login through an XDG autostart desktop entry "ondaro.desktop":
-// written to the system folder when it is writable, else to the user's. The
-// user switches it off with a user-scope file of the same name carrying
-// Hidden=true or X-GNOME-Autostart-enabled=false.
+// Launch at login through an XDG autostart desktop entry "ondaro.desktop" in
+// the user's autostart folder. A system entry of the same name (from a
+// package) counts too; a user-scope file of that name stands in for it, and
+// Hidden=true or X-GNOME-Autostart-enabled=false in it switches it off.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -189,8 +189,9 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
 
         self.card("Launch at startup").click()
         self.wait_switch("Launch at startup", "true")
-        written = poll(lambda: next((p for p in (system_file, user_file) if os.path.exists(p)), None),
-                       what="the autostart entry")
+        # Always the user's entry, though the test desktop's system folder is writable.
+        written = poll(lambda: os.path.exists(user_file) and user_file, what="the user's autostart entry")
+        self.assertFalse(os.path.exists(system_file))
         with open(written, encoding="utf-8") as f:
             entry = f.read()
         self.assertIn(f'\nExec="{os.path.realpath(APP)}" --hidden\n', entry)

@@ -156,9 +156,10 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
 
         self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": True}), {"ok": True})
         self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": True})
-        # The test desktop's system folder is writable (tests run as root
-        # there); a user's session would get the user folder.
-        written = system_file if os.path.exists(system_file) else user_file
+        # Always the user's entry, though the test desktop's system folder is
+        # writable (tests run as root): a system entry would outlive removal.
+        self.assertFalse(os.path.exists(system_file))
+        written = user_file
         with open(written, encoding="utf-8") as f:
             entry = f.read()
         self.assertIn(f'\nExec="{os.path.realpath(APP)}" --hidden\n', entry)
@@ -175,6 +176,19 @@ class ShortcutOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": False}), {"ok": False})
         self.assertFalse(os.path.exists(system_file))
         self.assertFalse(os.path.exists(user_file))
+
+        # An entry a package put in the system folder is switched for this user, never edited.
+        os.makedirs(os.path.dirname(system_file), exist_ok=True)
+        packaged = "[Desktop Entry]\nType=Application\nName=Ondaro\nExec=/usr/bin/ondaro --hidden\n"
+        with open(system_file, "w", encoding="utf-8") as f:
+            f.write(packaged)
+        self.assertEqual(self.bridge(session, "get_auto_start"), {"ok": True})
+        self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": False}), {"ok": False})
+        with open(user_file, encoding="utf-8") as f:
+            self.assertIn("Hidden=true", f.read())
+        self.assertEqual(self.bridge(session, "set_auto_start", {"enabled": True}), {"ok": True})
+        with open(system_file, encoding="utf-8") as f:
+            self.assertEqual(f.read(), packaged)
 
 
 if __name__ == "__main__":

@@ -212,9 +212,9 @@ def one_turn(desk, program, options, results):
     started = time.monotonic()
     process = program.spawn(desk, scratch)
     try:
-        found = poll(lambda: visible_window(desk, process.pid), timeout=60, interval=0.02, what=f"{program.name}'s window")
+        found = poll(lambda: visible_window(desk, process.pid), interval=0.02, what=f"{program.name}'s window")
         mapped = time.monotonic()
-        poll(lambda: content_painted(desk, found[0], program.skip_top), timeout=60, interval=0.02,
+        poll(lambda: content_painted(desk, found[0], program.skip_top), interval=0.02,
              what=f"{program.name}'s content")
         painted = time.monotonic()
         results.setdefault("map ms", []).append(1000 * (mapped - started))
@@ -241,8 +241,8 @@ def one_turn(desk, program, options, results):
         scratch = tempfile.mkdtemp(prefix="idle-", dir=desk.root)
         process = program.spawn(desk, scratch, with_task=False)
         try:
-            found = poll(lambda: visible_window(desk, process.pid), timeout=60, what=f"{program.name}'s window")
-            poll(lambda: content_painted(desk, found[0], program.skip_top), timeout=60, what="content")
+            found = poll(lambda: visible_window(desk, process.pid), what=f"{program.name}'s window")
+            poll(lambda: content_painted(desk, found[0], program.skip_top), what="content")
             time.sleep(options.settle)
             results.setdefault("CPU idle", []).append(cpu_percent(process.pid, options.cpu_seconds))
         finally:

@@ -81,7 +81,7 @@ def measure_start(desk, app_path, run):
     started = time.time() * 1000
     app = desk._spawn(f"start{run}", [app_path], env=env)
     log = os.path.join(desk.root, f"start{run}.log")
-    frame = poll(lambda: first_frame(log), timeout=30, what="the first frame")
+    frame = poll(lambda: first_frame(log), what="the first frame")
     return app, frame - started
 
 

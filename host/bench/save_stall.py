@@ -141,7 +141,7 @@ def main():
             session = WebDriverSession(desk, app)
             try:
                 poll(lambda: session.execute("return !!(window.ondaro && document.querySelector('nav, main, [role=tablist]'))"),
-                     timeout=60, what="the page")
+                     what="the page")
                 time.sleep(2)
                 host = find(session, "ondaro")
                 session.execute_async("const done = arguments[arguments.length - 1];"

@@ -48,9 +48,22 @@ def document_of(tasks=(), active_id=None, categories=()):
     return {"version": 1, "activeTaskId": active_id, "categories": list(categories), "tasks": list(tasks)}
 
 
+def countdown_document(title):
+    """A document whose current task is `title`, counting down."""
+    return document_of([counting_down(title)], "task-1")
+
+
 def data_file(desk):
     """The data file in the test desktop's own APPDATA."""
     return os.path.join(desk.appdata, "Ondaro", "ondaro-data.json")
+
+
+def data_files(desk):
+    """The data file, its folder (made here) and its backup."""
+    main = data_file(desk)
+    folder = os.path.dirname(main)
+    os.makedirs(folder, exist_ok=True)
+    return main, folder, os.path.join(folder, "ondaro-data.backup.json")
 
 
 def write_document(desk, document):

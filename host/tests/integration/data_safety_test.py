@@ -31,18 +31,11 @@ def deeply_nested(member, levels=100_000):
     return '{"version":1,"tasks":[],"' + member + '":' + arrays + '}'
 
 
-def countdown_document(title):
-    return app_fixtures.document_of([app_fixtures.counting_down(title)], "task-1")
-
-
 class DataSafetyOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.main_file = app_fixtures.data_file(self.desk)
-        self.folder = os.path.dirname(self.main_file)
-        self.backup_file = os.path.join(self.folder, "ondaro-data.backup.json")
-        os.makedirs(self.folder, exist_ok=True)
+        self.main_file, self.folder, self.backup_file = app_fixtures.data_files(self.desk)
 
     # -- helpers ------------------------------------------------------------
     def write(self, path, text):
@@ -73,7 +66,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
     # -- a stored file nested 100,000 levels deep -------------------------------
     def test_deeply_nested_main_file_starts_with_the_backup(self):
         self.write(self.main_file, deeply_nested("tasks"))
-        backup = countdown_document("Water the plants")
+        backup = app_fixtures.countdown_document("Water the plants")
         self.write(self.backup_file, json.dumps(backup))
 
         self.start()
@@ -94,7 +87,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
         self.assertEqual(len(self.desk.main_windows()), 1)
         self.shot("data-safety-deep-settings-default-document")
 
-        document = countdown_document("Call the bank")
+        document = app_fixtures.countdown_document("Call the bank")
         self.assertEqual(self.bridge("save_data", {"data": document}), {"ok": None})
         with open(self.main_file, encoding="utf-8") as f:
             self.assertEqual(json.load(f), document)
@@ -174,7 +167,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
         self.start()
         # Two saves, so that both files exist.
         for title in ("First", "Second"):
-            self.assertEqual(self.bridge("save_data", {"data": countdown_document(title)}), {"ok": None})
+            self.assertEqual(self.bridge("save_data", {"data": app_fixtures.countdown_document(title)}), {"ok": None})
         main_before = self.read_bytes(self.main_file)
         backup_before = self.read_bytes(self.backup_file)
 
@@ -219,7 +212,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
         with open(self.main_file, encoding="utf-8") as f:
             self.assertIn('"title": "Tea \ufffd"', f.read())
 
-        later = countdown_document("Tea \ufffd")
+        later = app_fixtures.countdown_document("Tea \ufffd")
         self.assertEqual(self.bridge("save_data", {"data": later}), {"ok": None})
         self.assertEqual(self.bridge("load_data"), {"ok": later})
 

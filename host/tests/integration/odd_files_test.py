@@ -45,18 +45,11 @@ def kind_at(path):
     return "other"
 
 
-def document(title):
-    return app_fixtures.document_of([app_fixtures.counting_down(title)], "task-1")
-
-
 class OddFilesOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
         self.addCleanup(self.desk.stop)
-        self.main_file = app_fixtures.data_file(self.desk)
-        self.folder = os.path.dirname(self.main_file)
-        os.makedirs(self.folder, exist_ok=True)
-        self.backup_file = os.path.join(self.folder, "ondaro-data.backup.json")
+        self.main_file, self.folder, self.backup_file = app_fixtures.data_files(self.desk)
         self.user_entry = os.path.join(self.desk.env["XDG_CONFIG_HOME"], "autostart", "ondaro.desktop")
         os.makedirs(os.path.dirname(self.user_entry), exist_ok=True)
         self.elsewhere = os.path.join(self.desk.root, "elsewhere.txt")
@@ -148,7 +141,7 @@ class OddFilesOnDesktop(unittest.TestCase):
         self.assert_started_and_running()
         self.assertEqual(self.bridge("load_data"), {"ok": DEFAULT_DOCUMENT})
 
-        saved = document("Plant the tomatoes")
+        saved = app_fixtures.countdown_document("Plant the tomatoes")
         self.assertEqual(self.bridge("save_data", {"data": saved}), {"ok": None})
         self.assertEqual(kind_at(self.main_file), "file")
         self.assertEqual(app_fixtures.read_json(self.main_file), saved)
@@ -161,7 +154,7 @@ class OddFilesOnDesktop(unittest.TestCase):
         self.assert_started_and_running()
         self.assertEqual(self.bridge("load_data"), {"ok": DEFAULT_DOCUMENT})
 
-        saved = document("Call the bank")
+        saved = app_fixtures.countdown_document("Call the bank")
         self.assertEqual(self.bridge("save_data", {"data": saved}), {"ok": None})
         self.assertEqual(app_fixtures.read_json(self.main_file), saved)
         # With no data file before it, the save had no previous version to keep.
@@ -174,7 +167,7 @@ class OddFilesOnDesktop(unittest.TestCase):
         with open(plain_file, "w", encoding="utf-8") as f:
             f.write("x")
         self.desk.env["XDG_CONFIG_DIRS"] = plain_file
-        previous = document("Water the plants")
+        previous = app_fixtures.countdown_document("Water the plants")
         app_fixtures.write_document(self.desk, previous)
         temporaries = [self.main_file + ".tmp", os.path.join(self.folder, "ondaro-data.backup.json.tmp"),
                        self.user_entry + ".tmp"]
@@ -183,7 +176,7 @@ class OddFilesOnDesktop(unittest.TestCase):
 
         self.start()
         self.assert_started_and_running()
-        saved = document("Water the plants, then the herbs")
+        saved = app_fixtures.countdown_document("Water the plants, then the herbs")
         self.assertEqual(self.bridge("save_data", {"data": saved}), {"ok": None})
         self.assertEqual(self.bridge("set_auto_start", {"enabled": True}), {"ok": True})
 

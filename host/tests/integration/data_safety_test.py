@@ -17,7 +17,6 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from app_fixtures import APP  # noqa: E402
 from desktop import TestDesktop, poll  # noqa: E402
 
 DEFAULT_DOCUMENT = {"activeTaskId": None, "categories": [], "tasks": [], "version": 1}
@@ -97,11 +96,7 @@ class DataSafetyOnDesktop(unittest.TestCase):
     # -- killed in the middle of saving --------------------------------------
     def app_pid(self):
         """The app, started by this session's WebKitWebDriver."""
-        for pid in app_fixtures.child_processes(self.session.process.pid):
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if f.read().split(b"\0")[0] == APP.encode():
-                    return pid
-        raise AssertionError("the app is not running under the WebDriver")
+        return self.session.app_pids[0]
 
     def stored(self, path):
         return app_fixtures.read_json(path)

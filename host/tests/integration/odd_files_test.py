@@ -67,11 +67,7 @@ class OddFilesOnDesktop(unittest.TestCase):
 
     def app_pid(self):
         """The app, started by this session's WebKitWebDriver."""
-        for pid in app_fixtures.child_processes(self.session.process.pid):
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if f.read().split(b"\0")[0] == APP.encode():
-                    return pid
-        raise AssertionError("the app is not running under the WebDriver")
+        return self.session.app_pids[0]
 
     def update_line(self):
         return self.session.execute(

@@ -39,7 +39,11 @@ struct HeldRead {
 TEST(DocumentPreload, TheFirstLoadTakesTheStartReadAndLaterLoadsReadAfresh) {
   HeldRead held;
   std::atomic<int> ready{0};
-  DocumentPreload preload([&held] { return held(); }, [&ready] { ready += 1; });
+  json told;
+  DocumentPreload preload([&held] { return held(); }, [&](const json& document) {
+    told = document;
+    ready += 1;
+  });
   EXPECT_EQ(ready, 0);
   held.release();
   int fresh_reads = 0;
@@ -49,7 +53,7 @@ TEST(DocumentPreload, TheFirstLoadTakesTheStartReadAndLaterLoadsReadAfresh) {
   };
   EXPECT_EQ(preload.take_or(again)["tasks"][0]["id"], "stored");
   EXPECT_EQ(fresh_reads, 0);
-  EXPECT_EQ(preload.document()["tasks"][0]["id"], "stored");  // the host's settings read the same document
+  EXPECT_EQ(told["tasks"][0]["id"], "stored");  // the host's settings come from the same read
   EXPECT_EQ(preload.take_or(again)["tasks"], json::array());
   EXPECT_EQ(fresh_reads, 1);
   EXPECT_EQ(held.reads, 1);
@@ -73,7 +77,7 @@ TEST(DocumentPreload, ALoadWaitsForTheReadStillGoing) {
 
 TEST(DocumentPreload, AReadThatThrowsStartsFromTheDefaultDocument) {
   DocumentPreload preload([]() -> json { throw std::runtime_error("unreadable"); }, nullptr);
-  EXPECT_EQ(preload.document(), default_document());
+  EXPECT_EQ(preload.take_or([] { return json(); }), default_document());
 }
 
 }  // namespace

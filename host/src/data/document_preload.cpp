@@ -4,7 +4,7 @@
 
 namespace ondaro::data {
 
-DocumentPreload::DocumentPreload(Read read, std::function<void()> ready)
+DocumentPreload::DocumentPreload(Read read, Ready ready)
     : thread_([this, read = std::move(read), ready = std::move(ready)] {
         nlohmann::json document;
         try {
@@ -14,7 +14,7 @@ DocumentPreload::DocumentPreload(Read read, std::function<void()> ready)
           document = default_document();
         }
         // Told first, so whoever waits for the document finds it told.
-        if (ready) ready();
+        if (ready) ready(document);
         {
           std::lock_guard lock(mutex_);
           document_ = std::move(document);
@@ -24,19 +24,13 @@ DocumentPreload::DocumentPreload(Read read, std::function<void()> ready)
 
 DocumentPreload::~DocumentPreload() { thread_.join(); }
 
-const nlohmann::json& DocumentPreload::document() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return document_.has_value(); });
-  return *document_;
-}
-
 nlohmann::json DocumentPreload::take_or(const Read& read_again) {
   {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return document_.has_value(); });
     if (!taken_) {
       taken_ = true;
-      return *document_;
+      return std::move(*document_);
     }
   }
   return read_again();

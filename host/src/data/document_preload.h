@@ -15,17 +15,18 @@ class DocumentPreload {
  public:
   using Read = std::function<nlohmann::json()>;
   // Starts `read` at once; `ready` runs on the reading thread when it is done,
-  // just before the document is handed out.
-  DocumentPreload(Read read, std::function<void()> ready);
+  // with the document, just before the document is handed out: what the host
+  // needs of it is taken there, so the document itself is kept only until the
+  // page's first load takes it.
+  using Ready = std::function<void(const nlohmann::json& document)>;
+  DocumentPreload(Read read, Ready ready);
   DocumentPreload(const DocumentPreload&) = delete;
   DocumentPreload& operator=(const DocumentPreload&) = delete;
   ~DocumentPreload();
 
-  // Waits for the read and returns its document.
-  const nlohmann::json& document();
-
-  // The first call waits for the read and hands its document over; later
-  // calls read afresh (the page reloaded, saves came since).
+  // The first call waits for the read and hands its document over (moved
+  // out, not copied); later calls read afresh (the page reloaded, saves came
+  // since).
   nlohmann::json take_or(const Read& read_again);
 
  private:

@@ -145,9 +145,9 @@ int run_app(const StartOptions& options, char* program_name) {
     // file never holds up the window): the stored quick-open shortcut, then
     // the tray.
     bool in_tray = false;
-    data::DocumentPreload* read_at_start = nullptr;
+    nlohmann::json stored_settings = nlohmann::json::object();  // of the document read at start
     std::function<void()> after_read = [&] {
-      quick_open.apply_at_start(read_at_start->document());
+      quick_open.apply_at_start(stored_settings);
       if (!tray.create(kInitialTrayTooltip, state.tray_status_label.get())) {
         status = fail("cannot create the tray icon");
         g_application_quit(G_APPLICATION(app));
@@ -157,8 +157,12 @@ int run_app(const StartOptions& options, char* program_name) {
       g_application_hold(G_APPLICATION(app));  // lives on in the tray while the window is hidden
     };
     data::DocumentPreload preload([&store] { return store.load(); },
-                                  [&after_read] { g_idle_add(run_once, &after_read); });
-    read_at_start = &preload;
+                                  [&](const nlohmann::json& document) {
+                                    // Only the host's own member; the page takes the rest.
+                                    if (document.is_object() && document.contains("settings"))
+                                      stored_settings["settings"] = document["settings"];
+                                    g_idle_add(run_once, &after_read);
+                                  });
     bridge::CommandBridge bridge(
         state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater, &preload});
 

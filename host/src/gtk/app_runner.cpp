@@ -40,6 +40,14 @@ int fail(const std::string& why) {
 // of years of history takes a few seconds.
 constexpr guint kQuitBoundMs = 20000;
 
+void destroy_windows(GtkApplication* app) {
+  for (GList* it = gtk_application_get_windows(app); it;) {
+    GList* next = it->next;
+    gtk_widget_destroy(GTK_WIDGET(it->data));
+    it = next;
+  }
+}
+
 gboolean run_once(gpointer routine) {
   (*static_cast<std::function<void()>*>(routine))();
   return G_SOURCE_REMOVE;
@@ -175,11 +183,7 @@ int run_app(const StartOptions& options, char* program_name) {
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden);
     view.on_driver_close([app] {
-      for (GList* it = gtk_application_get_windows(app); it;) {
-        GList* next = it->next;
-        gtk_widget_destroy(GTK_WIDGET(it->data));
-        it = next;
-      }
+      destroy_windows(app);
       g_application_quit(G_APPLICATION(app));
     });
     view.load_entry();
@@ -190,11 +194,7 @@ int run_app(const StartOptions& options, char* program_name) {
     if (status == 0) status = run_status;
     if (in_tray) g_application_release(G_APPLICATION(app));
     tray.remove();
-    for (GList* it = gtk_application_get_windows(app); it;) {
-      GList* next = it->next;
-      gtk_widget_destroy(GTK_WIDGET(it->data));
-      it = next;
-    }
+    destroy_windows(app);
   }
   activation.window = nullptr;  // gone with the block above
   if (restart.requested()) restart.release_single_instance_name();

@@ -7,6 +7,7 @@
 
 #include "app/start_options.h"
 #include "app/tray_click.h"
+#include "app/tray_aware_window.h"
 #include "app/tray_menu.h"
 #include "app/window_routines.h"
 #include "fakes.h"
@@ -65,6 +66,19 @@ const std::vector<std::string> kShow{"unminimize", "show", "focus"};
 INSTANTIATE_TEST_SUITE_P(WindowStates, Toggle,
                          ::testing::Values(ToggleCase{true, false, {"hide"}}, ToggleCase{false, false, kShow},
                                            ToggleCase{true, true, kShow}, ToggleCase{false, true, kShow}));
+
+// With no tray showing the icon, the toggle minimises rather than hides, and
+// the next toggle brings the minimised window back.
+TEST(ToggleWithoutATray, MinimisesAndBringsBack) {
+  FakeWindow window;
+  testing::FakeTray tray;
+  tray.on_a_tray = false;
+  TrayAwareWindow guarded(window, tray);
+  toggle_routine(guarded);
+  EXPECT_EQ(window.calls, std::vector<std::string>{"minimize"});
+  toggle_routine(guarded);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"minimize", "unminimize", "show", "focus"}));
+}
 
 // One sequence of button events on the tray icon: (button, pressed?, over the
 // icon at the release) and whether each release toggles the window.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/tray_aware_window.h"
 #include "bridge/bridge_message.h"
 #include "bridge_parts.h"
 #include "temp_folder.h"
@@ -209,6 +210,27 @@ TEST_F(CommandBridgeTest, HideToTrayShowsTheHintOncePerRun) {
   CommandBridge again(next_run, Services{store, window, tray, next_notifier});
   EXPECT_TRUE(again.dispatch("hide_window_to_tray", json::object()).ok);
   EXPECT_EQ(next_notifier.shown.size(), 1u);
+}
+
+// Without a tray showing the icon, hiding would strand the window: the
+// window is minimised and the hint says where it went instead.
+TEST_F(CommandBridgeTest, HideToTrayWithoutATrayMinimisesAndSaysWhereTheWindowWent) {
+  tray.on_a_tray = false;
+  TrayAwareWindow guarded(window, tray);
+  CommandBridge no_tray(state, Services{store, guarded, tray, notifier});
+  EXPECT_TRUE(no_tray.dispatch("hide_window_to_tray", json::object()).ok);
+
+  EXPECT_EQ(window.calls, std::vector<std::string>{"minimize"});
+  EXPECT_TRUE(window.visible);
+  const std::vector<std::pair<std::string, std::string>> expected{{kHintTitle, kNoTrayHintBody}};
+  EXPECT_EQ(notifier.shown, expected);
+
+  // A tray appearing later makes hiding work again.
+  tray.on_a_tray = true;
+  window.calls.clear();
+  EXPECT_TRUE(no_tray.dispatch("hide_window_to_tray", json::object()).ok);
+  EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
+  EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
 TEST_F(CommandBridgeTest, WindowCommandsActOnTheWindow) {

@@ -30,10 +30,12 @@ class FakeWindow : public WindowControl {
 class FakeTray : public TrayIcon {
  public:
   bool present = true;
+  bool on_a_tray = true;
   std::vector<std::string> tooltips;
   std::vector<std::string> menus;  // the status label of every rebuilt menu
 
   bool exists() override { return present; }
+  bool shown() override { return present && on_a_tray; }
   void set_tooltip(const std::string& tooltip) override { tooltips.push_back(tooltip); }
   void rebuild_menu(const std::string& label) override { menus.push_back(label); }
 };

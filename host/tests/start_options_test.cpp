@@ -77,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--show", "--toggle"}, R::run, false, false, Handover::toggle},
         CommandLineCase{{"--toggle", "--show"}, R::run, false, false, Handover::show},
         CommandLineCase{{"--Toggle"}, R::run, false, false, Handover::show},
+        CommandLineCase{{"--quit"}, R::run, false, false, Handover::quit},
+        CommandLineCase{{"--quit", "--show"}, R::run, false, false, Handover::show},
+        CommandLineCase{{"--quit=now"}, R::run, false, false, Handover::show},
         CommandLineCase{{"--", "--toggle"}, R::run, false, false, Handover::show}));
 
 TEST(CommandLineTexts, HelpNamesEveryOptionForUsers) {

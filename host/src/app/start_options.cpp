@@ -5,7 +5,7 @@
 namespace ondaro {
 namespace {
 
-constexpr std::string_view kUsageLine = "Usage: ondaro [--hidden | --show | --toggle] [--help] [--version]\n";
+constexpr std::string_view kUsageLine = "Usage: ondaro [--hidden | --show | --toggle | --quit] [--help] [--version]\n";
 
 }  // namespace
 
@@ -20,6 +20,8 @@ StartOptions scan_start_args(std::span<const std::string_view> args) {
       options.hidden = true;
     } else if (arg == "--toggle") {
       options.handover = Handover::toggle;
+    } else if (arg == "--quit") {
+      options.handover = Handover::quit;
     } else if (arg == "--show") {
       options.handover = Handover::show;
     } else if (arg == "--automation") {
@@ -48,7 +50,8 @@ std::string help_text() {
          "  --version     show the version and exit\n"
          "\n"
          "Starting Ondaro while it runs brings its window forward.\n"
-         "Quit from the tray icon's menu.\n";
+         "Quit from the tray icon's menu. On a desktop without a tray, closing the\n"
+         "window minimises it instead of hiding it.\n";
 }
 
 std::string version_text() {

@@ -17,11 +17,12 @@ enum class StartRequest {
 enum class Handover {
   show,    // bring its window forward (a plain start, or "--show")
   toggle,  // show or hide its window, as the quick-open shortcut does ("--toggle")
+  quit,    // end it, as the tray menu's "Quit Ondaro" does ("--quit"); starts nothing
 };
 
 struct StartOptions {
   bool hidden = false;      // exactly "--hidden" somewhere in the arguments
-  Handover handover = Handover::show;  // the last of --show and --toggle decides
+  Handover handover = Handover::show;  // the last of --show, --toggle and --quit decides
   bool automation = false;  // started by WebKit's WebDriver ("--automation")
   StartRequest request = StartRequest::run;
 };

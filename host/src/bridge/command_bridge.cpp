@@ -216,7 +216,7 @@ CommandOutcome CommandBridge::hide_window_to_tray() {
   state_.tray_hint_shown.with_lock([&](bool& shown) {
     if (shown) return;
     shown = true;
-    services_.notifier.notify(kHintTitle, kHintBody);
+    services_.notifier.notify(kHintTitle, services_.tray.shown() ? kHintBody : kNoTrayHintBody);
   });
   return CommandOutcome::success(null_result());
 }

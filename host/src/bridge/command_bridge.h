@@ -34,6 +34,10 @@ struct CommandOutcome {
 
 inline constexpr const char* kHintTitle = "Ondaro is still running";
 inline constexpr const char* kHintBody = "Minimized to the system tray. Right-click the tray icon to quit.";
+// Where no tray shows the icon the window is minimised instead of hidden.
+inline constexpr const char* kNoTrayHintBody =
+    "No system tray here, so it was minimized. Bring it back from the window list or the dock; "
+    "run \"ondaro --quit\" to quit.";
 inline constexpr const char* kNotInThisBuild = "not available in this build";
 
 struct Services {

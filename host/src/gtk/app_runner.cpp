@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/tray_aware_window.h"
 #include "app/tray_menu.h"
 #include "app/window_routines.h"
 #include "app_config.h"
@@ -15,12 +16,13 @@
 #include "gtk/app_web_view.h"
 #include "gtk/graceful_quit.h"
 #include "gtk/gtk_window_control.h"
+#include "gtk/desktop_tray.h"
 #include "gtk/keybinder_hotkeys.h"
 #include "gtk/libnotify_notifier.h"
 #include "gtk/main_window.h"
 #include "gtk/paint_mode.h"
 #include "gtk/script_engine.h"
-#include "gtk/status_tray.h"
+#include "gtk/system_hotkeys.h"
 #include "gtk/update_restart.h"
 #include "shortcut/quick_open_shortcut.h"
 #include "update/build_settings.h"
@@ -56,6 +58,7 @@ gboolean run_once(gpointer routine) {
 struct Activation {
   bool started = false;  // the first activation is the start itself
   WindowControl* window = nullptr;
+  std::function<void()> quit;
 };
 
 void on_activate(GApplication*, gpointer data) {
@@ -78,10 +81,15 @@ void on_show_action(GSimpleAction*, GVariant*, gpointer data) {
   if (auto* window = static_cast<Activation*>(data)->window) show_routine(*window);
 }
 
+void on_quit_action(GSimpleAction*, GVariant*, gpointer data) {
+  if (auto& quit = static_cast<Activation*>(data)->quit) quit();
+}
+
 void add_handover_actions(GtkApplication* app, Activation* activation) {
   const GActionEntry entries[] = {
       {"toggle", on_toggle_action, nullptr, nullptr, nullptr, {0, 0, 0}},
       {"show", on_show_action, nullptr, nullptr, nullptr, {0, 0, 0}},
+      {"quit", on_quit_action, nullptr, nullptr, nullptr, {0, 0, 0}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), activation);
 }
@@ -110,6 +118,8 @@ int run_app(const StartOptions& options, char* program_name) {
   if (g_application_get_is_remote(G_APPLICATION(app))) {
     if (options.handover == Handover::toggle)
       g_action_group_activate_action(G_ACTION_GROUP(app), "toggle", nullptr);
+    else if (options.handover == Handover::quit)
+      g_action_group_activate_action(G_ACTION_GROUP(app), "quit", nullptr);
     else
       g_application_activate(G_APPLICATION(app));
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app)))
@@ -119,14 +129,20 @@ int run_app(const StartOptions& options, char* program_name) {
     return 0;
   }
 
+  // Nothing runs that could be asked to quit.
+  // (Not released, as above.)
+  if (options.handover == Handover::quit) return 0;
+
   int status = 0;
   UpdateRestart restart(G_APPLICATION(app));
   const auto executable = update::running_executable();
   {
     LibnotifyNotifier notifier;  // platform services
-    GtkWindowControl window(app);
-    KeybinderHotkeys hotkeys([&window](guint32 event_time) {
-      WindowAtEventTime pressed(window, event_time);
+    GtkWindowControl main_window(app);
+    // Set below, once the tray exists: hiding needs a tray to come back from.
+    WindowControl* guarded = nullptr;
+    SystemHotkeys hotkeys([&main_window, &guarded](guint32 event_time) {
+      WindowAtEventTime pressed(main_window, *guarded, event_time);
       toggle_routine(pressed);
     });
     autostart::XdgAutostart autostart(data::process_environment(), autostart::running_executable(program_name));
@@ -144,25 +160,27 @@ int run_app(const StartOptions& options, char* program_name) {
     GracefulQuit quit(
         G_APPLICATION(app), [&flush_page](std::function<void()> done) { flush_page(std::move(done)); },
         kQuitBoundMs);
-    StatusTray tray({
-        [&window] { toggle_routine(window); },
-        [&window] { show_routine(window); },
+    DesktopTray tray({
+        [&guarded] { toggle_routine(*guarded); },
+        [&guarded] { show_routine(*guarded); },
         [&quit] { quit.request(); },
+        [&] {
+          // A tray that goes away must not strand a hidden window.
+          if (!tray.shown() && !main_window.is_visible()) main_window.show_minimized();
+        },
     });
+    TrayAwareWindow window(main_window, tray);
+    guarded = &window;
     // Once the stored document is read (off the main loop, so that a large
     // file never holds up the window): the stored quick-open shortcut, then
     // the tray.
-    bool in_tray = false;
     nlohmann::json stored_settings = nlohmann::json::object();  // of the document read at start
     std::function<void()> after_read = [&] {
       quick_open.apply_at_start(stored_settings);
-      if (!tray.create(kInitialTrayTooltip, state.tray_status_label.get())) {
-        status = fail("cannot create the tray icon");
-        g_application_quit(G_APPLICATION(app));
-        return;
-      }
-      in_tray = true;
-      g_application_hold(G_APPLICATION(app));  // lives on in the tray while the window is hidden
+      tray.create(kInitialTrayTooltip, state.tray_status_label.get());
+      // With no tray to come back from, a hidden start leaves the window
+      // minimised in the dock and the window list instead.
+      if (options.hidden && !tray.shown()) main_window.show_minimized();
     };
     data::DocumentPreload preload([&store] { return store.load(); },
                                   [&](const nlohmann::json& document) {
@@ -175,28 +193,31 @@ int run_app(const StartOptions& options, char* program_name) {
         state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater, &preload});
 
     activation.window = &window;
+    activation.quit = [&quit] { quit.request(); };
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
 
     AppWebView view(
-        bridge, [&window](const std::string&) { window.start_dragging(); }, options.automation);
+        bridge, [&main_window](const std::string&) { main_window.start_dragging(); }, options.automation);
     flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
     // A hidden start never shows the window in the first place.
-    create_main_window(app, view.widget(), /*show=*/!options.hidden);
+    create_main_window(app, view.widget(), /*show=*/!options.hidden, window);
+    // Lives on in the tray (or minimised) while the window is hidden.
+    g_application_hold(G_APPLICATION(app));
     view.on_driver_close([app] {
       destroy_windows(app);
       g_application_quit(G_APPLICATION(app));
     });
     view.load_entry();
 
-    // The window holds the application until the tray does.
     char* run_args[] = {program_name, nullptr};
     const int run_status = g_application_run(G_APPLICATION(app), 1, run_args);
     if (status == 0) status = run_status;
-    if (in_tray) g_application_release(G_APPLICATION(app));
+    g_application_release(G_APPLICATION(app));
     tray.remove();
     destroy_windows(app);
   }
   activation.window = nullptr;  // gone with the block above
+  activation.quit = nullptr;
   if (restart.requested()) restart.release_single_instance_name();
   g_object_unref(app);
   if (restart.requested()) return fail("cannot start the updated program: " + UpdateRestart::start(executable));

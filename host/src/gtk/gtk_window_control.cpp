@@ -5,9 +5,21 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 namespace ondaro::gtk {
 namespace {
+
+bool on_x11(GdkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  return GDK_IS_X11_WINDOW(window);
+#else
+  (void)window;
+  return false;
+#endif
+}
 
 // A timestamp the window manager accepts for raising and focusing: the X
 // server's current time; a zero time makes some managers refuse the focus.
@@ -73,10 +85,15 @@ bool GtkWindowControl::is_visible() {
 bool GtkWindowControl::is_minimized() {
   GtkWindow* window = find_main();
   GdkWindow* gdk_window = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
-  return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED);
+  if (!gdk_window) return false;
+  if (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) return true;
+  // Wayland never tells a client it is minimised: minimised is what was
+  // asked last, until the user brings the window back and it gets the focus.
+  return !on_x11(gdk_window) && asked_minimized_ && !gtk_window_is_active(window);
 }
 
 void GtkWindowControl::unminimize() {
+  asked_minimized_ = false;
   if (GtkWindow* window = find_main()) gtk_window_deiconify(window);
 }
 
@@ -93,6 +110,7 @@ void GtkWindowControl::hide() {
 }
 
 void GtkWindowControl::minimize() {
+  asked_minimized_ = true;
   if (GtkWindow* window = find_main()) gtk_window_iconify(window);
 }
 
@@ -106,6 +124,38 @@ void GtkWindowControl::request_attention() {
   GtkWindow* window = find_main();
   if (window && gtk_widget_get_visible(GTK_WIDGET(window)) && !gtk_window_is_active(window))
     gtk_window_set_urgency_hint(window, TRUE);
+}
+
+bool GtkWindowControl::can_keep_above() {
+#ifdef GDK_WINDOWING_X11
+  return GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+  return false;
+#endif
+}
+
+const char* GtkWindowControl::bring_forward() {
+  GdkDisplay* display = gdk_display_get_default();
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) return "focus";
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+  // GTK presents the window through xdg-activation where the compositor has it.
+  if (GDK_IS_WAYLAND_DISPLAY(display) && gdk_wayland_display_query_registry(display, "xdg_activation_v1"))
+    return "activation";
+#endif
+  (void)display;
+  return "attention";
+}
+
+void GtkWindowControl::show_minimized() {
+  GtkWindow* window = find_main();
+  if (!window) return;
+  // X11 maps it iconic from the start; Wayland can minimise only a mapped window.
+  asked_minimized_ = true;
+  gtk_window_iconify(window);
+  gtk_widget_show(GTK_WIDGET(window));
+  gtk_window_iconify(window);
 }
 
 void GtkWindowControl::start_dragging() {

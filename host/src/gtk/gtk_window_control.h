@@ -24,6 +24,10 @@ class GtkWindowControl : public WindowControl {
   void minimize() override;
   void set_always_on_top(bool on_top) override;
   void request_attention() override;
+  bool can_keep_above() override;
+  const char* bring_forward() override;
+  // Shows the window minimised: in the dock and the window list, not on screen.
+  void show_minimized();
 
   // Moves the window with the pointer while the primary button is held,
   // from where and when that button was pressed in the window.
@@ -45,6 +49,7 @@ class GtkWindowControl : public WindowControl {
   GtkApplication* app_;
   gulong window_added_ = 0;
   Press press_;
+  bool asked_minimized_ = false;
 };
 
 }  // namespace ondaro::gtk

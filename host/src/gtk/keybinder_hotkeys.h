@@ -23,6 +23,7 @@ class KeybinderHotkeys : public Hotkeys {
 
   void unregister_all() override;
   std::optional<std::string> register_shortcut(const shortcut::Accelerator& accelerator) override;
+  HotkeyBinding binding() override { return {"x11", "", ""}; }
 
  private:
   static void on_key(const char* keystring, void* self);
@@ -36,7 +37,9 @@ class KeybinderHotkeys : public Hotkeys {
 // action.
 class WindowAtEventTime : public WindowControl {
  public:
-  WindowAtEventTime(GtkWindowControl& window, guint32 event_time) : window_(window), time_(event_time) {}
+  // `window` does everything but the focus, which `main` gives with the time.
+  WindowAtEventTime(GtkWindowControl& main, WindowControl& window, guint32 event_time)
+      : main_(main), window_(window), time_(event_time) {}
 
   bool is_visible() override { return window_.is_visible(); }
   bool is_minimized() override { return window_.is_minimized(); }
@@ -49,7 +52,8 @@ class WindowAtEventTime : public WindowControl {
   void request_attention() override { window_.request_attention(); }
 
  private:
-  GtkWindowControl& window_;
+  GtkWindowControl& main_;
+  WindowControl& window_;
   guint32 time_;
 };
 

@@ -8,8 +8,8 @@
 namespace ondaro::gtk {
 namespace {
 
-gboolean hide_instead_of_closing(GtkWidget* window, GdkEvent*, gpointer) {
-  gtk_widget_hide(window);
+gboolean hide_instead_of_closing(GtkWidget*, GdkEvent*, gpointer window) {
+  static_cast<WindowControl*>(window)->hide();
   return TRUE;
 }
 
@@ -20,7 +20,7 @@ gboolean clear_attention(GtkWidget* window, GdkEvent*, gpointer) {
 
 }  // namespace
 
-GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show) {
+GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show, WindowControl& on_close) {
   GtkWidget* widget = gtk_application_window_new(app);
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_widget_set_name(widget, kMainWindowLabel);
@@ -46,7 +46,7 @@ GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show
     g_list_free_full(icons, g_object_unref);
   }
 
-  g_signal_connect(widget, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
+  g_signal_connect(widget, "delete-event", G_CALLBACK(hide_instead_of_closing), &on_close);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(clear_attention), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), content);

@@ -3,6 +3,11 @@
 #include "app/tray_menu.h"
 #include "gtk/app_icon.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+
 // GtkStatusIcon is the XEmbed tray icon: the only one that reports a left
 // click on every tray host we target.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -35,6 +40,7 @@ bool StatusTray::create(const std::string& tooltip, const std::string& status_la
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button_release), this);
   g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
   g_signal_connect(icon_, "size-changed", G_CALLBACK(on_size_changed), this);
+  g_signal_connect(icon_, "notify::embedded", G_CALLBACK(on_embedded), this);
   set_tooltip(tooltip);
   rebuild_menu(status_label);
   gtk_status_icon_set_visible(icon_, TRUE);
@@ -48,10 +54,28 @@ void StatusTray::remove() {
     menu_ = nullptr;
   }
   if (icon_) {
+    g_signal_handlers_disconnect_by_data(icon_, this);
     gtk_status_icon_set_visible(icon_, FALSE);
     g_object_unref(icon_);
     icon_ = nullptr;
   }
+}
+
+bool StatusTray::shown() {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (!icon_ || !display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(xdisplay));
+  return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
+#else
+  return false;
+#endif
+}
+
+void StatusTray::on_embedded(GObject*, GParamSpec*, gpointer self) {
+  auto* tray = static_cast<StatusTray*>(self);
+  if (tray->actions_.tray_changed) tray->actions_.tray_changed();
 }
 
 void StatusTray::set_tooltip(const std::string& tooltip) {

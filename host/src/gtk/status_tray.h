@@ -17,6 +17,7 @@ class StatusTray : public TrayIcon {
     std::function<void()> toggle;  // left click, on the release
     std::function<void()> open;    // menu row "open"
     std::function<void()> quit;    // menu row "quit"
+    std::function<void()> tray_changed;  // the icon was taken into a tray or left one
   };
 
   explicit StatusTray(Actions actions) : actions_(std::move(actions)) {}
@@ -31,6 +32,9 @@ class StatusTray : public TrayIcon {
   void remove();
 
   bool exists() override { return icon_ != nullptr; }
+  // Whether the display has an XEmbed tray to take the icon (asked of the X
+  // server, so it is right even before the icon is embedded).
+  bool shown() override;
   void set_tooltip(const std::string& tooltip) override;
   void rebuild_menu(const std::string& status_label) override;
 
@@ -39,6 +43,7 @@ class StatusTray : public TrayIcon {
   static gboolean on_button_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
   static void on_popup(GtkStatusIcon*, guint button, guint time, gpointer self);
   static gboolean on_size_changed(GtkStatusIcon*, gint size, gpointer self);
+  static void on_embedded(GObject*, GParamSpec*, gpointer self);
 
   Actions actions_;
   GtkStatusIcon* icon_ = nullptr;

@@ -16,6 +16,13 @@ class WindowControl {
   virtual void set_always_on_top(bool on_top) = 0;
   // Asks for the user's attention until the window gets the focus.
   virtual void request_attention() = 0;
+  // Whether the desktop lets a window keep itself above the others (Wayland
+  // compositors do not).
+  virtual bool can_keep_above() { return true; }
+  // How the window is brought forward unasked: "focus" (the window manager
+  // is asked to focus it), "activation" (the desktop's activation protocol:
+  // it decides), "attention" (only the urgent hint).
+  virtual const char* bring_forward() { return "focus"; }
 };
 
 }  // namespace ondaro

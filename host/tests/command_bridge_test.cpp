@@ -233,6 +233,15 @@ TEST_F(CommandBridgeTest, HideToTrayWithoutATrayMinimisesAndSaysWhereTheWindowWe
   EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
+TEST_F(CommandBridgeTest, DesktopFeaturesSayWhatThisDesktopAllows) {
+  tray.on_a_tray = false;
+  EXPECT_EQ(call_ok("get_desktop_features"),
+            json::parse(R"({"trayShown": false, "keepAbove": true, "bringForward": "focus",
+                            "shortcut": {"mechanism": "none", "note": "not available in this build"}})"));
+  tray.on_a_tray = true;
+  EXPECT_EQ(call_ok("get_desktop_features")["trayShown"], true);
+}
+
 TEST_F(CommandBridgeTest, WindowCommandsActOnTheWindow) {
   call_ok("minimize_window");
   call_ok("set_always_on_top", {{"flag", true}});

@@ -3,6 +3,7 @@
 
 #include "bridge/command_bridge.h"
 #include "bridge_parts.h"
+#include "shortcut/no_hotkeys.h"
 #include "shortcut_fakes.h"
 
 namespace ondaro::bridge {
@@ -101,6 +102,30 @@ TEST_F(ShortcutCommands, AutoStartAnswersTheStateReadAfterTheChange) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, "set_auto_start: argument \"enabled\" must be a boolean");
   EXPECT_EQ(autostart.changes.size(), 3u);
+}
+
+// A desktop with no way for an app to set a system-wide shortcut (Wayland
+// without the shortcuts portal): nothing is shown as set, and the settings
+// learn why and what to do instead.
+class ShortcutsNowhere : public ::testing::Test, protected testing::BridgeParts {
+ protected:
+  ShortcutsNowhere()
+      : quick_open(state, hotkeys, store), bridge(state, Services{store, window, tray, notifier, &quick_open}) {}
+  shortcut::NoHotkeys hotkeys;
+  shortcut::QuickOpenShortcut quick_open;
+  CommandBridge bridge;
+};
+
+TEST_F(ShortcutsNowhere, EveryShortcutIsRefusedWithTheWayAround) {
+  quick_open.apply_at_start(store.load());
+  auto features = json::parse(bridge.dispatch("get_desktop_features", json::object()).result_json);
+  EXPECT_EQ(features["shortcut"]["mechanism"], "none");
+  EXPECT_NE(features["shortcut"]["note"].get<std::string>().find("ondaro --toggle"), std::string::npos);
+
+  auto change = json::parse(bridge.dispatch("set_global_shortcut", {{"accelerator", "Control+Alt+K"}}).result_json);
+  EXPECT_EQ(change["ok"], false);
+  EXPECT_EQ(change["error"], std::string("Shortcut unavailable (") + shortcut::kNoShortcutsHere + ")");
+  EXPECT_FALSE(store.load().contains("settings"));
 }
 
 }  // namespace

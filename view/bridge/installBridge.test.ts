@@ -81,6 +81,7 @@ describe("installBridge", () => {
     ["setAutoStart", (b) => b.setAutoStart(false), { command: "set_auto_start", args: { enabled: false } }],
     ["minimizeWindow", (b) => b.minimizeWindow(), { command: "minimize_window", args: {} }],
     ["hideToTray", (b) => b.hideToTray(), { command: "hide_window_to_tray", args: {} }],
+    ["getDesktopFeatures", (b) => b.getDesktopFeatures(), { command: "get_desktop_features", args: {} }],
     ["checkForUpdate", (b) => b.checkForUpdate(), { command: "check_for_update", args: {} }],
     ["installUpdate", (b) => b.installUpdate(), { command: "install_update", args: {} }],
     ["startDragging", (b) => b.startDragging(), { windowOperation: "startDragging" }],

@@ -57,6 +57,7 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
     getAutoStart: () => invoke("get_auto_start"),
     setAutoStart: (enabled) => invoke("set_auto_start", { enabled }),
     minimizeWindow: () => invoke("minimize_window"),
+    getDesktopFeatures: () => invoke("get_desktop_features"),
     hideToTray: () => invoke("hide_window_to_tray"),
     startDragging: () => send({ windowOperation: "startDragging" }) as Promise<null>,
     checkForUpdate: () => invoke("check_for_update"),

@@ -19,6 +19,23 @@ export interface ShortcutChangeResult {
   error?: string;
 }
 
+/** What this desktop lets the app do, so the settings never claim more. */
+export interface DesktopFeatures {
+  /** A tray shows the icon; without one, hiding minimises instead. */
+  trayShown: boolean;
+  /** The desktop lets a window keep itself above the others. */
+  keepAbove: boolean;
+  /** "focus", "activation" (the desktop decides) or "attention" (only the urgent hint). */
+  bringForward: string;
+  shortcut: {
+    /** "x11" (key grab), "portal" (the desktop binds it) or "none". */
+    mechanism: string;
+    /** The trigger the desktop bound, as it names it. */
+    boundAs?: string;
+    note?: string;
+  };
+}
+
 export interface UpdateCheckResult {
   available: boolean;
   currentVersion: string;
@@ -55,6 +72,7 @@ export interface OndaroBridge {
   setAutoStart(enabled: boolean): Promise<boolean>;
   minimizeWindow(): Promise<null>;
   hideToTray(): Promise<null>;
+  getDesktopFeatures(): Promise<DesktopFeatures>;
   /** Moves the window with the pointer while the primary button stays down. */
   startDragging(): Promise<null>;
   checkForUpdate(): Promise<UpdateCheckResult>;

@@ -102,6 +102,7 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
           pauseReminderMinutes={frame.pauseReminderMinutes}
           onSetPauseReminderMinutes={act.setPauseReminderMinutes}
           globalShortcut={frame.globalShortcut}
+          desktopFeatures={frame.desktopFeatures}
           onUpdateGlobalShortcut={act.updateGlobalShortcut}
           updateState={frame.updateState}
           isCheckingUpdate={frame.isCheckingUpdate}

@@ -27,6 +27,7 @@ function fakeBridge(over: Partial<Record<keyof OndaroBridge, unknown>> = {}): Br
     startDragging: ok(null),
     checkForUpdate: ok({ available: true, currentVersion: "0.1.0", version: "0.2.0" }),
     installUpdate: ok(null),
+    getDesktopFeatures: ok({ trayShown: true, keepAbove: true, bringForward: "focus", shortcut: { mechanism: "x11" } }),
     ...over,
   } as unknown as Bridge;
 }
@@ -166,6 +167,34 @@ describe("frame store: start-up requests and updates", () => {
     const { s } = await setup({ bridge });
     await vi.advanceTimersByTimeAsync(2000);
     expect(s()).toMatchObject({ globalShortcut: "Alt+Shift+R", autoStart: false, updateState: null, isCheckingUpdate: false });
+  });
+
+  it("asks what the desktop allows at start, and again every 2 s only while the settings are open", async () => {
+    let bound: string | undefined;
+    const getDesktopFeatures = vi.fn(() =>
+      Promise.resolve({ trayShown: false, keepAbove: false, bringForward: "activation", shortcut: { mechanism: "portal", boundAs: bound } }),
+    );
+    const { a, s, stop } = await setup({ bridge: fakeBridge({ getDesktopFeatures }) });
+    expect(getDesktopFeatures).toHaveBeenCalledTimes(1);
+    expect(s().desktopFeatures).toMatchObject({ keepAbove: false, shortcut: { mechanism: "portal" } });
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(getDesktopFeatures).toHaveBeenCalledTimes(1);
+
+    a.selectTab("settings");
+    await flushMicrotasks();
+    expect(getDesktopFeatures).toHaveBeenCalledTimes(2);
+    bound = "ALT+SHIFT+r"; // the desktop bound it meanwhile
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(getDesktopFeatures).toHaveBeenCalledTimes(3);
+    expect(s().desktopFeatures?.shortcut.boundAs).toBe("ALT+SHIFT+r");
+
+    a.selectHome();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(getDesktopFeatures).toHaveBeenCalledTimes(3);
+    a.selectTab("settings");
+    stop();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(getDesktopFeatures).toHaveBeenCalledTimes(4);
   });
 
   it("cancels the update check when the frame goes away first", async () => {

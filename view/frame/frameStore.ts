@@ -8,7 +8,7 @@ import type { CueName } from "../../engine/cues";
 import type { Project, Task } from "../../engine/document";
 import { globalTimers, type TimerHandle, type Timers } from "../../engine/host";
 import type { TaskStore, TaskStoreState } from "../../engine/store";
-import type { OndaroBridge, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+import type { DesktopFeatures, OndaroBridge, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
 import type { ComposeDraft, CreateOptions, ScheduleOptions } from "../screens/props";
 import {
   FOCUS_CHECK_EVERY_MS,
@@ -31,6 +31,8 @@ import { createTraySender, trayTexts } from "./trayTexts";
 
 export const DEFAULT_SHORTCUT = "Alt+Shift+R";
 export const STARTUP_UPDATE_CHECK_MS = 2000;
+/** How often the settings ask again what the desktop allows: a desktop binds a shortcut (and a tray comes) in its own time. */
+export const DESKTOP_FEATURES_EVERY_MS = 2000;
 export const FAILED_UPDATE_STATE: UpdateCheckResult = { available: false, currentVersion: "0.1.0", error: "Check failed" };
 
 export interface FrameState {
@@ -44,6 +46,7 @@ export interface FrameState {
   pauseSnoozeCount: number;
   brainDumpOpenSignal: number;
   globalShortcut: string;
+  desktopFeatures: DesktopFeatures | null;
   alwaysOnTop: boolean;
   autoStart: boolean;
   updateState: UpdateCheckResult | null;
@@ -157,6 +160,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     pauseSnoozeCount: 0,
     brainDumpOpenSignal: 0,
     globalShortcut: DEFAULT_SHORTCUT,
+    desktopFeatures: null,
     alwaysOnTop: false,
     autoStart: false,
     updateState: null,
@@ -369,6 +373,25 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     void callQuietly(bridge, (b) => b.getAutoStart?.()).then((answer) => {
       if (!stopped && typeof answer === "boolean") set({ autoStart: answer });
     });
+    const askFeatures = () =>
+      void callQuietly(bridge, (b) => b.getDesktopFeatures?.()).then((answer) => {
+        if (!stopped && answer && typeof answer === "object") set({ desktopFeatures: answer });
+      });
+    askFeatures();
+    // Asked again every few seconds while the settings are open, and only then.
+    let featuresHandle: TimerHandle | null = null;
+    function armFeatures(): void {
+      const wanted = state.tab === "settings" && typeof bridge?.getDesktopFeatures === "function";
+      if (wanted === (featuresHandle !== null)) return;
+      if (featuresHandle !== null) {
+        timers.clearInterval(featuresHandle);
+        featuresHandle = null;
+        return;
+      }
+      askFeatures();
+      featuresHandle = timers.setInterval(askFeatures, DESKTOP_FEATURES_EVERY_MS);
+    }
+
     let updateHandle: TimerHandle | null = timers.setTimeout(() => {
       updateHandle = null;
       void callQuietly(bridge, (b) => b.checkForUpdate?.()).then((answer) => {
@@ -447,6 +470,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       const task = tasksState.activeTask;
       armPause(task);
       armFocus(task);
+      armFeatures();
       syncTray(tasksState);
     }
 
@@ -461,6 +485,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       if (updateHandle !== null) timers.clearTimeout(updateHandle);
       cancelPause();
       cancelFocus();
+      if (featuresHandle !== null) timers.clearInterval(featuresHandle);
     };
   }
 

@@ -3,7 +3,7 @@
 
 import type { Project, Task } from "../../engine/document";
 import type { TaskMetaChanges } from "../../engine/store";
-import type { ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+import type { DesktopFeatures, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
 
 /** A title, project and first step waiting to prefill the compose flow. */
 export interface ComposeDraft {
@@ -114,6 +114,8 @@ export interface SettingsScreenProps {
   pauseReminderMinutes: number;
   onSetPauseReminderMinutes: (minutes: number) => void;
   globalShortcut: string;
+  /** What the desktop allows; null until the host has answered (or outside the app). */
+  desktopFeatures: DesktopFeatures | null;
   /** Resolves with the host's record; rejects when the call itself failed. */
   onUpdateGlobalShortcut: (accelerator: string) => Promise<ShortcutChangeResult>;
   updateState: UpdateCheckResult | null;

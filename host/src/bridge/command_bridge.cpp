@@ -139,6 +139,7 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
          return CommandOutcome::success(null_result());
        }},
       {"hide_window_to_tray", [&](const json&) { return hide_window_to_tray(); }},
+      {"get_desktop_features", [&](const json&) { return desktop_features(); }},
       {"check_for_update", [&](const json&) { return check_for_update(); }},
       {"install_update", [&](const json&) { return install_update(); }},
   };
@@ -209,6 +210,20 @@ CommandOutcome CommandBridge::install_update() {
     case update::InstallResult::Kind::Failed: break;
   }
   return CommandOutcome::failure(result.error);
+}
+
+CommandOutcome CommandBridge::desktop_features() {
+  // What this desktop lets the program do, so the settings never claim more.
+  const HotkeyBinding binding =
+      services_.shortcut ? services_.shortcut->binding() : HotkeyBinding{"none", "", kNotInThisBuild};
+  nlohmann::ordered_json shortcut{{"mechanism", binding.mechanism}};
+  if (!binding.bound_as.empty()) shortcut["boundAs"] = binding.bound_as;
+  if (!binding.note.empty()) shortcut["note"] = binding.note;
+  nlohmann::ordered_json result{{"trayShown", services_.tray.shown()},
+                                {"keepAbove", services_.window.can_keep_above()},
+                                {"bringForward", services_.window.bring_forward()},
+                                {"shortcut", shortcut}};
+  return CommandOutcome::success(result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 CommandOutcome CommandBridge::hide_window_to_tray() {

@@ -74,6 +74,7 @@ class CommandBridge {
   CommandOutcome show_notification(const nlohmann::json& payload);
   CommandOutcome update_tray(const nlohmann::json& payload);
   CommandOutcome hide_window_to_tray();
+  CommandOutcome desktop_features();
   CommandOutcome check_for_update();
   CommandOutcome install_update();
 

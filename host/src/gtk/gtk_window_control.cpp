@@ -42,6 +42,7 @@ GtkWindowControl::~GtkWindowControl() {
   for (GList* it = gtk_application_get_windows(app_); it; it = it->next) {
     if (gpointer gesture = g_object_get_data(G_OBJECT(it->data), "ondaro-press"))
       g_signal_handlers_disconnect_by_data(gesture, this);
+    g_signal_handlers_disconnect_by_data(it->data, this);
   }
   g_signal_handler_disconnect(app_, window_added_);
 }
@@ -53,7 +54,14 @@ void GtkWindowControl::on_window_added(GtkApplication*, GtkWindow* window, gpoin
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(gesture), GDK_BUTTON_PRIMARY);
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
   g_signal_connect(gesture, "pressed", G_CALLBACK(on_pressed), self);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), self);
   g_object_set_data_full(G_OBJECT(window), "ondaro-press", gesture, g_object_unref);
+}
+
+gboolean GtkWindowControl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  // Brought back (from the dock, say): no longer minimised.
+  static_cast<GtkWindowControl*>(self)->asked_minimized_ = false;
+  return FALSE;
 }
 
 void GtkWindowControl::on_pressed(GtkGestureMultiPress* gesture, gint, gdouble, gdouble, gpointer self) {
@@ -93,8 +101,19 @@ bool GtkWindowControl::is_minimized() {
 }
 
 void GtkWindowControl::unminimize() {
+  GtkWindow* window = find_main();
+  const bool was_minimized = window && is_minimized();
   asked_minimized_ = false;
-  if (GtkWindow* window = find_main()) gtk_window_deiconify(window);
+  if (!window) return;
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (was_minimized && gdk_window && !on_x11(gdk_window)) {
+    // Wayland has no request to leave the minimised state; a window mapped
+    // afresh comes back as a normal one.
+    gtk_widget_hide(GTK_WIDGET(window));
+    gtk_widget_show(GTK_WIDGET(window));
+    return;
+  }
+  gtk_window_deiconify(window);
 }
 
 void GtkWindowControl::show() {

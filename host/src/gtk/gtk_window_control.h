@@ -45,6 +45,7 @@ class GtkWindowControl : public WindowControl {
 
   static void on_window_added(GtkApplication*, GtkWindow* window, gpointer self);
   static void on_pressed(GtkGestureMultiPress* gesture, gint, gdouble, gdouble, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
 
   GtkApplication* app_;
   gulong window_added_ = 0;

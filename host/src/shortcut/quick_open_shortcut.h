@@ -42,6 +42,9 @@ class QuickOpenShortcut {
   // document. Refused: the previous one is applied again and stays in force.
   ShortcutChange change(std::string_view requested);
 
+  // How the desktop took the shortcut in force.
+  HotkeyBinding binding() { return hotkeys_.binding(); }
+
  private:
   void store_in_document(const std::string& accelerator);
 

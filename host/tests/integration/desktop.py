@@ -1,6 +1,14 @@
 """A private test desktop: Xvfb on a display it picks itself, a session bus,
 openbox, an XEmbed tray (trayer) and a notification daemon (dunst). Every
-process is started here and stopped here; nothing touches the real session."""
+process is started here and stopped here; nothing touches the real session.
+
+Other desktops people use: `tray` picks the tray: "xembed" (trayer),
+"status-notifier" (a StatusNotifierItem watcher and host, as KDE, GNOME's
+AppIndicator extension or a wlroots bar offer) or "none" (plain GNOME);
+`wayland=True` runs a headless Wayland compositor (weston) instead of the X
+server, with no window manager, tray or notification daemon of X11;
+`portal=True` adds a GlobalShortcuts portal. The stand-ins for the watcher
+and the portal are desktop_services.py."""
 
 import ctypes
 import os
@@ -34,8 +42,27 @@ def poll(check, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+SERVICES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_services.py")
+
+
+def warm_pixels(png):
+    """How many pixels of a screenshot are warm orange: the app's first screen
+    has thousands, the test desktops none."""
+    raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    count = 0
+    for i in range(0, len(raw) - 2, 3):
+        r, g, b = raw[i], raw[i + 1], raw[i + 2]
+        if r > 180 and 90 < g < 200 and b < 90:
+            count += 1
+    return count
+
+
 class TestDesktop:
-    def __init__(self):
+    def __init__(self, tray="xembed", wayland=False, portal=False):
+        self.tray = tray
+        self.wayland = wayland
+        self.portal = portal
+        self.tray_host = None
         self.root = tempfile.mkdtemp(prefix="ondaro-desktop-")
         self.processes = []
         self.logs = []
@@ -64,6 +91,26 @@ class TestDesktop:
         return self
 
     def _start(self):
+        if self.wayland:
+            self._start_weston()
+        else:
+            self._start_xvfb()
+        self._start_session()
+
+    def _start_weston(self):
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.socket = "ondaro-test-" + os.path.basename(self.root)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        # --debug lets weston-screenshooter take pictures of the output.
+        self._spawn("weston", ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1280",
+                               "--height=800", f"--socket={self.socket}", "--debug", "--idle-time=0"],
+                    env=env, cwd=self.root)
+        poll(lambda: os.path.exists(os.path.join(runtime, self.socket)), what="the Wayland compositor")
+
+    def _start_xvfb(self):
         # Xvfb picks a free display itself and writes its number to the pipe.
         read_end, write_end = os.pipe()
         self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
@@ -82,13 +129,13 @@ class TestDesktop:
         os.close(read_end)
         self.display = ":" + number.decode().strip()
 
+    def _start_session(self):
         home = os.path.join(self.root, "home")
         runtime = os.path.join(self.root, "runtime")
         for folder in (home, runtime, self.appdata):
             os.makedirs(folder, mode=0o700, exist_ok=True)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "DISPLAY": self.display,
             "HOME": home,
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
@@ -96,7 +143,7 @@ class TestDesktop:
             "XDG_CONFIG_DIRS": os.path.join(self.root, "xdg-config-dirs"),
             "XDG_RUNTIME_DIR": runtime,
             "APPDATA": self.appdata,
-            "GDK_BACKEND": "x11",
+            "GDK_BACKEND": "wayland" if self.wayland else "x11",
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
         }
@@ -107,14 +154,60 @@ class TestDesktop:
         if not address:
             raise AssertionError("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        if self.wayland:
+            self.env["WAYLAND_DISPLAY"] = self.socket
+        else:
+            self.env["DISPLAY"] = self.display
+            self._spawn("openbox", ["openbox", "--sm-disable"])
+            if self.tray == "xembed":
+                self.start_xembed_tray()
+            self._spawn("dunst", ["dunst"])
+            poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
+        if self.tray == "status-notifier":
+            self.start_tray_host()
+        if self.portal:
+            self._start_service("portal", "--portal")
 
-        self._spawn("openbox", ["openbox", "--sm-disable"])
+    def start_xembed_tray(self):
         self._spawn("trayer", ["trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "96",
                                "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
                                "--transparent", "false", "--tint", "0x202020"])
-        self._spawn("dunst", ["dunst"])
         poll(lambda: self.search_windows("--class", "trayer"), what="the tray")
-        poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
+
+    def _start_service(self, name, *args):
+        service = self._spawn(name, ["/usr/bin/python3", SERVICES, *args], stdout=subprocess.PIPE)
+        if service.stdout.readline().strip() != b"ready":
+            raise AssertionError(f"the stand-in {name} did not start")
+        return service
+
+    def start_tray_host(self):
+        """A StatusNotifierItem watcher with a tray host, as a desktop whose
+        tray extension is switched on."""
+        self.tray_host = self._start_service("tray-host", "--watcher")
+
+    def stop_tray_host(self):
+        self.tray_host.terminate()
+        self.tray_host.wait(WAIT_SECONDS)
+        self.tray_host = None
+
+    # -- the session bus ---------------------------------------------------
+    def bus_call(self, name, path, interface, method, signature=None, *args):
+        """The answer of one D-Bus method call on the desktop's bus, unpacked;
+        raises when the call fails."""
+        from gi.repository import Gio, GLib
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            parameters = GLib.Variant(signature, args) if signature else None
+            answer = bus.call_sync(name, path, interface, method, parameters, None, Gio.DBusCallFlags.NONE,
+                                   int(WAIT_SECONDS * 1000), None)
+            return answer.unpack() if answer else None
+        finally:
+            bus.close_sync(None)
+
+    def bus_property(self, name, path, interface, prop):
+        return self.bus_call(name, path, "org.freedesktop.DBus.Properties", "Get", "(ss)", interface, prop)[0]
 
     def run(self, argv, timeout=WAIT_SECONDS):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
@@ -209,7 +302,26 @@ class TestDesktop:
         self.run(["xdotool", "key", *keys])
 
     def screenshot(self, path):
-        self.run(["import", "-window", "root", path])
+        if not self.wayland:
+            self.run(["import", "-window", "root", path])
+            return
+        # weston-screenshooter names its file itself, in its working folder.
+        folder = tempfile.mkdtemp(dir=self.root)
+        subprocess.run(["weston-screenshooter"], env=self.env, cwd=folder, capture_output=True,
+                       timeout=WAIT_SECONDS, check=True)
+        shutil.move(os.path.join(folder, os.listdir(folder)[0]), path)
+
+    def warm_pixels(self):
+        """warm_pixels of a screenshot of the whole desktop now."""
+        path = os.path.join(self.root, "warm.png")
+        self.screenshot(path)
+        return warm_pixels(path)
+
+    def window_state(self, window):
+        """"Normal", "Iconic" (minimised) or "Withdrawn"/"" (hidden), as the
+        X window manager records it."""
+        text = self.run_ok(["xprop", "-id", window, "WM_STATE"])
+        return text.split("window state:")[1].split()[0] if "window state:" in text else ""
 
     # -- notifications ------------------------------------------------------
     def notifications(self):

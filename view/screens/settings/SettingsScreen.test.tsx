@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ShortcutChangeResult, UpdateCheckResult } from "../../bridge/types";
+import type { DesktopFeatures, ShortcutChangeResult, UpdateCheckResult } from "../../bridge/types";
 import type { SettingsScreenProps } from "../props";
 import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { SettingsScreen } from "./SettingsScreen";
@@ -23,6 +23,7 @@ function renderSettings(over: Partial<SettingsScreenProps> = {}) {
     pauseReminderMinutes: 5,
     onSetPauseReminderMinutes: vi.fn(),
     globalShortcut: "Alt+Shift+R",
+    desktopFeatures: null,
     onUpdateGlobalShortcut: vi.fn(async (accelerator: string) => ({ ok: true, accelerator })),
     updateState: null,
     isCheckingUpdate: false,
@@ -397,5 +398,57 @@ describe("SettingsScreen layout and focus", () => {
     rerender(<SettingsScreen {...props} isCheckingUpdate />);
     rerender(<SettingsScreen {...props} isCheckingUpdate={false} />);
     expect(document.activeElement).toBe(document.body);
+  });
+});
+
+describe("SettingsScreen on desktops that allow less", () => {
+  const features = (over: Partial<DesktopFeatures> = {}, shortcut: DesktopFeatures["shortcut"] = { mechanism: "x11" }): DesktopFeatures => ({
+    trayShown: true,
+    keepAbove: true,
+    bringForward: "focus",
+    shortcut,
+    ...over,
+  });
+  const note = () => shortcutCard().querySelector(".settings-shortcut-note")?.textContent ?? null;
+  const buttons = () => within(shortcutCard()).queryAllByRole("button").map((b) => b.textContent);
+
+  it.each([
+    { name: "before the host answers", given: null, value: "Alt+Shift+R", shown: null, controls: ["Change", "Reset", "Disable"] },
+    { name: "with X11 grabs", given: features(), value: "Alt+Shift+R", shown: null, controls: ["Change", "Reset", "Disable"] },
+    {
+      name: "through the portal, bound",
+      given: features({}, { mechanism: "portal", boundAs: "ALT+SHIFT+r" }),
+      value: "Alt+Shift+R",
+      shown: "Your desktop bound it as ALT+SHIFT+r",
+      controls: ["Change", "Reset", "Disable"],
+    },
+    {
+      name: "through the portal, waiting",
+      given: features({}, { mechanism: "portal", note: "Waiting for the desktop to bind it" }),
+      value: "Alt+Shift+R",
+      shown: "Waiting for the desktop to bind it",
+      controls: ["Change", "Reset", "Disable"],
+    },
+    {
+      name: "with no mechanism at all",
+      given: features({}, { mechanism: "none", note: "Bind a key to \u201condaro --toggle\u201d." }),
+      value: "Not available",
+      shown: "Bind a key to \u201condaro --toggle\u201d.",
+      controls: [],
+    },
+  ])("the shortcut card $name", ({ given, value, shown, controls }) => {
+    renderSettings({ desktopFeatures: given });
+    expect(shortcutValue()).toBe(value);
+    expect(note()).toBe(shown);
+    expect(buttons()).toEqual(controls);
+  });
+
+  it("says plainly that keeping the window on top is the desktop's, and offers no switch", () => {
+    const { props } = renderSettings({ desktopFeatures: features({ keepAbove: false }) });
+    const card = screen.getByRole("region", { name: "Pin on top" });
+    expect(card.textContent).toContain("your desktop decides which window stays on top");
+    expect(screen.queryByRole("switch", { name: /Pin on top/ })).toBeNull();
+    fireEvent.click(card);
+    expect(props.onToggleAlwaysOnTop).not.toHaveBeenCalled();
   });
 });

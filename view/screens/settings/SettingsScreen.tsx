@@ -27,12 +27,16 @@ export function SettingsScreen(props: SettingsScreenProps) {
           onToggle={props.onToggleTimerHidden}
         />
         <ToggleCard title="Sound FX" subtitle="Warm chimes & tactile ticks · Press M" on={props.soundOn} onToggle={props.onToggleSound} />
-        <ToggleCard
-          title="Pin on top"
-          subtitle="Keep Ondaro floating above other windows"
-          on={props.alwaysOnTop}
-          onToggle={props.onToggleAlwaysOnTop}
-        />
+        {props.desktopFeatures?.keepAbove === false ? (
+          <NoteCard title="Pin on top" note="Not available here: your desktop decides which window stays on top" />
+        ) : (
+          <ToggleCard
+            title="Pin on top"
+            subtitle="Keep Ondaro floating above other windows"
+            on={props.alwaysOnTop}
+            onToggle={props.onToggleAlwaysOnTop}
+          />
+        )}
         <ToggleCard
           title="Launch at startup"
           subtitle="Start quietly in the system tray"
@@ -50,7 +54,11 @@ export function SettingsScreen(props: SettingsScreenProps) {
         <PanelCard title="Focus check-in" subtitle="Gentle nudge to catch drift while working">
           <ChoiceStrip label="Focus check-in" values={CHECK_IN_CHOICES} current={props.checkInMinutes} onChoose={props.onSetCheckInMinutes} />
         </PanelCard>
-        <ShortcutCard globalShortcut={props.globalShortcut} onUpdateGlobalShortcut={props.onUpdateGlobalShortcut} />
+        <ShortcutCard
+          globalShortcut={props.globalShortcut}
+          desktopFeatures={props.desktopFeatures}
+          onUpdateGlobalShortcut={props.onUpdateGlobalShortcut}
+        />
         <UpdatesCard {...props} />
       </div>
     </div>
@@ -79,6 +87,23 @@ function ToggleCard({ title, subtitle, on, onToggle }: { title: string; subtitle
       <ToggleSwitch on={on} />
     </button>
   );
+}
+
+/** A setting this desktop does not allow: said plainly, nothing to switch. */
+function NoteCard({ title, note }: { title: string; note: string }) {
+  return (
+    <section className="smoke-card settings-card settings-note-card" aria-label={title}>
+      <CardText title={title} subtitle={note} />
+    </section>
+  );
+}
+
+/** What the desktop did with the shortcut, when there is anything to say. */
+export function shortcutNote(features: SettingsScreenProps["desktopFeatures"]): string | null {
+  const shortcut = features?.shortcut;
+  if (!shortcut) return null;
+  if (shortcut.mechanism === "portal" && shortcut.boundAs) return `Your desktop bound it as ${shortcut.boundAs}`;
+  return shortcut.note || null;
 }
 
 function PanelCard({ title, subtitle, children }: { title: string; subtitle: ReactNode; children: ReactNode }) {
@@ -111,31 +136,43 @@ export function useEndStaysInSight(card: RefObject<HTMLElement | null>): void {
   });
 }
 
-function ShortcutCard({ globalShortcut, onUpdateGlobalShortcut }: Pick<SettingsScreenProps, "globalShortcut" | "onUpdateGlobalShortcut">) {
+function ShortcutCard({
+  globalShortcut,
+  desktopFeatures,
+  onUpdateGlobalShortcut,
+}: Pick<SettingsScreenProps, "globalShortcut" | "desktopFeatures" | "onUpdateGlobalShortcut">) {
   const capture = useShortcutCapture(onUpdateGlobalShortcut);
   const card = useRef<HTMLElement>(null);
   useEndStaysInSight(card);
+  // Where no mechanism exists, nothing is shown as set.
+  const unavailable = desktopFeatures?.shortcut.mechanism === "none";
+  const note = shortcutNote(desktopFeatures);
   return (
     <section ref={card} className="smoke-card settings-card settings-shortcut-card" aria-label="Quick-open shortcut">
       <div className="settings-shortcut-top">
         <CardText title="Quick-open shortcut" subtitle="Summon Ondaro from anywhere" />
-        <button type="button" className="settings-pill settings-pill-white" onClick={capture.toggle}>
-          {capture.capturing ? "Cancel" : "Change"}
-        </button>
+        {!unavailable && (
+          <button type="button" className="settings-pill settings-pill-white" onClick={capture.toggle}>
+            {capture.capturing ? "Cancel" : "Change"}
+          </button>
+        )}
       </div>
       <div className="settings-shortcut-row">
         <span className="settings-shortcut-value tabular-nums" data-capturing={capture.capturing}>
-          {capture.capturing ? "Press your key combo\u2026" : shortcutLabel(globalShortcut)}
+          {unavailable ? "Not available" : capture.capturing ? "Press your key combo\u2026" : shortcutLabel(globalShortcut)}
         </span>
-        <span className="settings-shortcut-actions">
-          <button type="button" className="settings-text-button" onClick={() => capture.send(DEFAULT_SHORTCUT)}>
-            Reset
-          </button>
-          <button type="button" className="settings-text-button" onClick={() => capture.send("")}>
-            Disable
-          </button>
-        </span>
+        {!unavailable && (
+          <span className="settings-shortcut-actions">
+            <button type="button" className="settings-text-button" onClick={() => capture.send(DEFAULT_SHORTCUT)}>
+              Reset
+            </button>
+            <button type="button" className="settings-text-button" onClick={() => capture.send("")}>
+              Disable
+            </button>
+          </span>
+        )}
       </div>
+      {note !== null && <p className="settings-shortcut-note">{note}</p>}
       {capture.message !== null && (
         <p className="settings-shortcut-message" role="alert">
           {capture.message}

@@ -51,6 +51,20 @@ class WaylandDesktop(unittest.TestCase):
         return [(child[0], child[1].get("label", ""), child[1].get("enabled", True), child[1].get("type", "standard"))
                 for child in children]
 
+    def open_settings(self, session):
+        from selenium.webdriver.common.by import By
+        session.driver.find_element(By.CSS_SELECTOR, "button[data-tab=settings]").click()
+        app_fixtures.wait_heading(session, "Settings / Preferences")
+
+    def open_home(self, session):
+        """Back to the first screen, whose warm colours tell the window is on screen."""
+        from selenium.webdriver.common.by import By
+        session.driver.find_element(By.CSS_SELECTOR, "button[data-tab=ondaro]").click()
+        app_fixtures.wait_heading(session, "Prepare / One thing")
+
+    def card_text(self, session, css):
+        return session.execute("return document.querySelector(arguments[0])?.textContent ?? null", css)
+
     def click_row(self, item, row_id):
         from gi.repository import GLib
         self.desk.bus_call(item, MENU_PATH, MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
@@ -158,6 +172,11 @@ class WaylandDesktop(unittest.TestCase):
         features = poll(lambda: (app_fixtures.bridge_call(session, "get_desktop_features")["ok"]["shortcut"]
                                  .get("boundAs")), what="the bound trigger reported to the page")
         self.assertEqual(features, "ALT+SHIFT+r")
+        # The settings card shows what the desktop bound.
+        self.open_settings(session)
+        poll(lambda: self.card_text(session, ".settings-shortcut-note") == "Your desktop bound it as ALT+SHIFT+r",
+             what=lambda: f"the bound trigger on the card, now {self.card_text(session, '.settings-shortcut-note')!r}")
+        self.open_home(session)
 
         self.desk.bus_call(*PORTAL, "io.ondaro.TestDesktop", "Press", "(s)", "quick-open")
         self.wait_gone("after the shortcut")
@@ -173,6 +192,14 @@ class WaylandDesktop(unittest.TestCase):
         self.assertEqual(features["shortcut"]["mechanism"], "none")
         self.assertFalse(features["keepAbove"])
         self.assertFalse(features["trayShown"])
+        # The settings never show as set what does nothing here.
+        self.open_settings(session)
+        poll(lambda: self.card_text(session, ".settings-shortcut-value") == "Not available",
+             what=lambda: f"the shortcut card, now {self.card_text(session, '.settings-shortcut-value')!r}")
+        self.assertIn("ondaro --toggle", self.card_text(session, ".settings-shortcut-note"))
+        self.assertIn("your desktop decides which window stays on top",
+                      self.card_text(session, "[aria-label='Pin on top']"))
+        self.open_home(session)
 
         minimised_before = self.wayland_requests("set_minimized")
         self.assertEqual(app_fixtures.bridge_call(session, "hide_window_to_tray"), {"ok": None})

@@ -42,6 +42,7 @@ std::string help_text() {
          "Ease into one thing, without pressure.\n"
          "\n"
          "  --hidden      start with the window hidden; only the tray icon shows\n"
+         "                (minimised instead where the desktop has no tray)\n"
          "  --show        show the running Ondaro's window (start Ondaro if none runs)\n"
          "  --toggle      show or hide the running Ondaro's window, as the quick-open\n"
          "                shortcut does (start Ondaro if none runs); bind it to a key\n"

@@ -121,7 +121,11 @@ void GtkWindowControl::show() {
 }
 
 void GtkWindowControl::focus() {
-  if (GtkWindow* window = find_main()) gtk_window_present_with_time(window, user_time(window));
+  GtkWindow* window = find_main();
+  if (!window) return;
+  gtk_window_present_with_time(window, user_time(window));
+  // Without a way to ask for the focus, at least ask for attention.
+  if (std::strcmp(bring_forward(), "attention") == 0) request_attention();
 }
 
 void GtkWindowControl::hide() {

@@ -443,6 +443,14 @@ describe("SettingsScreen on desktops that allow less", () => {
     expect(buttons()).toEqual(controls);
   });
 
+  it.each([
+    { trayShown: true, subtitle: "Start quietly in the system tray" },
+    { trayShown: false, subtitle: "Start quietly, minimized (no system tray here)" },
+  ])("launch at startup says where a quiet start goes (tray shown: $trayShown)", ({ trayShown, subtitle }) => {
+    renderSettings({ desktopFeatures: features({ trayShown }) });
+    expect(screen.getByRole("switch", { name: /Launch at startup/ }).textContent).toContain(subtitle);
+  });
+
   it("says plainly that keeping the window on top is the desktop's, and offers no switch", () => {
     const { props } = renderSettings({ desktopFeatures: features({ keepAbove: false }) });
     const card = screen.getByRole("region", { name: "Pin on top" });

@@ -39,7 +39,7 @@ export function SettingsScreen(props: SettingsScreenProps) {
         )}
         <ToggleCard
           title="Launch at startup"
-          subtitle="Start quietly in the system tray"
+          subtitle={props.desktopFeatures?.trayShown === false ? "Start quietly, minimized (no system tray here)" : "Start quietly in the system tray"}
           on={props.autoStart}
           onToggle={props.onToggleAutoStart}
         />

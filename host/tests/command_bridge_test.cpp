@@ -266,7 +266,7 @@ TEST_F(CommandBridgeTest, CommandsNotYetWiredAnswerWithoutClaimingSuccess) {
   auto check = bridge.dispatch("check_for_update", json::object());
   ASSERT_TRUE(check.ok);
   EXPECT_EQ(check.result_json,
-            R"({"available":false,"currentVersion":"0.1.0","error":"updates are not configured in this build"})");
+            R"({"available":false,"currentVersion":"0.1.0","error":"updates are not configured in this build","reason":"notConfigured"})");
 
   auto install = bridge.dispatch("install_update", json::object());
   EXPECT_FALSE(install.ok);
@@ -304,13 +304,13 @@ class BrokenAutostart : public Autostart {
 
 class BrokenHttp : public update::HttpClient {
  public:
-  update::HttpResponse get(const update::HttpRequest&) override { throw std::bad_alloc(); }
+  update::HttpResponse fetch(const update::HttpRequest&, const update::BodySink&) override { throw std::bad_alloc(); }
 };
 
 class NoInstaller : public UpdateInstaller {
  public:
-  std::optional<std::string> refusal() override { return std::nullopt; }
-  std::optional<std::string> install(std::string_view) override { return std::nullopt; }
+  std::optional<InstallRefusal> refusal() override { return std::nullopt; }
+  Staging stage() override { return {nullptr, "no installer"}; }
   void restart() override {}
 };
 

@@ -48,6 +48,7 @@ TEST(CurlHttpClient, OnlyHttpsIsFetched) {
     auto response = client.get({url, "application/json", 1024});
     ASSERT_TRUE(response.error) << url;
     EXPECT_EQ(*response.error, "only https addresses are followed") << url;
+    EXPECT_FALSE(response.unreachable) << url;
     EXPECT_TRUE(response.body.empty());
   }
 }
@@ -59,6 +60,11 @@ TEST(CurlHttpClient, AnUnreachableServerIsAnError) {
   ASSERT_TRUE(response.error);
   EXPECT_NE(response.error->find("Couldn't connect to server"), std::string::npos) << *response.error;
   EXPECT_NE(response.error->find("port " + std::to_string(port)), std::string::npos) << *response.error;
+  EXPECT_TRUE(response.unreachable);
+  // No name look-up answers for a name under .invalid, with or without a network.
+  auto unknown = CurlHttpClient().get({"https://ondaro.invalid/x", "application/json", 1024});
+  ASSERT_TRUE(unknown.error);
+  EXPECT_TRUE(unknown.unreachable) << *unknown.error;
 }
 
 TEST(CurlHttpClient, TakesTheProxyFromTheEnvironment) {

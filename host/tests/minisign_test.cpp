@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "minisign_fixtures.h"
 
 namespace ondaro::update {
@@ -66,6 +70,41 @@ TEST(MinisignVerify, AcceptsPrehashedAndLegacySignatures) {
   auto crlf = verify_signature(key, base64(replaced(replaced(kPrehashedByA, "key\n", "key\r\n"), "9.9\n", "9.9\r\n")),
                                kMessage);
   EXPECT_FALSE(crlf) << *crlf;
+}
+
+// A file read from disk: prehashed signatures read it a piece at a time (never
+// whole), legacy ones all at once; a file that cannot be read is never valid.
+TEST(MinisignVerify, ReadsTheSignedFileAsItsKindNeeds) {
+  const auto key = key_a();
+  const std::string message = kMessage;
+  struct Row {
+    std::string name;
+    const char* signature;
+    std::optional<std::string> read_error;
+    std::string expected_reader;  // "pieces" or "whole"
+    std::optional<std::string> error;
+  };
+  const Row table[] = {
+      {"prehashed", kPrehashedByA, std::nullopt, "pieces", std::nullopt},
+      {"legacy", kLegacyByA, std::nullopt, "whole", std::nullopt},
+      {"prehashed, unreadable", kPrehashedByA, "cannot read: Input/output error", "pieces",
+       "cannot read: Input/output error"},
+      {"legacy, unreadable", kLegacyByA, "cannot read: Input/output error", "whole", "cannot read: Input/output error"},
+  };
+  for (const auto& row : table) {
+    std::vector<std::string> used;
+    auto reader = [&](std::string name, std::size_t piece) {
+      return [&, name, piece](const SignedFile::Take& take) -> std::optional<std::string> {
+        used.push_back(name);
+        if (row.read_error) return row.read_error;
+        for (std::size_t at = 0; at < message.size(); at += piece) take(std::string_view(message).substr(at, piece));
+        return std::nullopt;
+      };
+    };
+    auto why = verify_signature(key, base64(row.signature), SignedFile{reader("pieces", 3), reader("whole", message.size())});
+    EXPECT_EQ(why, row.error) << row.name;
+    EXPECT_EQ(used, std::vector<std::string>{row.expected_reader}) << row.name;
+  }
 }
 
 struct Rejected {

@@ -49,7 +49,8 @@ TEST_F(UpdateCommands, CheckAnswersTheRecordAndNeverFails) {
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(json::parse(outcome.result_json),
             json::parse(R"({"available":false,"currentVersion":"0.1.0",
-                            "error":"could not fetch the update manifest: Could not resolve host"})"));
+                            "error":"could not fetch the update manifest: Could not resolve host",
+                            "reason":"offline"})"));
 }
 
 TEST_F(UpdateCommands, InstallAnswersNullFailsOrRestartsWithoutReply) {
@@ -79,7 +80,7 @@ TEST_F(UpdateCommands, WithoutAnUpdaterUpdatesAreNotConfigured) {
   auto check = bridge.dispatch("check_for_update", json::object());
   ASSERT_TRUE(check.ok);
   EXPECT_EQ(check.result_json,
-            R"({"available":false,"currentVersion":"0.1.0","error":"updates are not configured in this build"})");
+            R"({"available":false,"currentVersion":"0.1.0","error":"updates are not configured in this build","reason":"notConfigured"})");
   auto install = bridge.dispatch("install_update", json::object());
   EXPECT_FALSE(install.ok);
   EXPECT_EQ(install.error, "updates are not configured in this build");

@@ -5,6 +5,8 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,24 +38,51 @@ inline std::string manifest(const std::string& version, const std::string& signa
          kReleaseUrl + R"(", "signature": ")" + signature + R"("}}})";
 }
 
+// Answers from a table; bodies are handed over in pieces and cut at the
+// request's bound, as the real client does.
 class FakeHttp : public HttpClient {
  public:
+  static constexpr std::size_t kPiece = 4096;
   std::map<std::string, HttpResponse> answers;
+  // Addresses that answer 200 with a body that never ends.
+  std::set<std::string> endless;
   std::vector<HttpRequest> requests;
   // When set, a request for this address waits until `open_gate` is called.
   std::string gated_url;
 
-  HttpResponse get(const HttpRequest& request) override {
-    std::unique_lock lock(mutex_);
-    requests.push_back(request);
-    if (request.url == gated_url) {
-      reached_gate_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return gate_open_; });
+  HttpResponse fetch(const HttpRequest& request, const update::BodySink& sink) override {
+    HttpResponse answer;
+    bool unending = false;
+    {
+      std::unique_lock lock(mutex_);
+      requests.push_back(request);
+      if (request.url == gated_url) {
+        reached_gate_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return gate_open_; });
+      }
+      unending = endless.count(request.url) > 0;
+      auto it = answers.find(request.url);
+      if (unending)
+        answer = {std::nullopt, 200, {}};
+      else if (it == answers.end())
+        answer = {"Could not resolve host", 0, {}, /*unreachable=*/true};
+      else
+        answer = it->second;
     }
-    auto it = answers.find(request.url);
-    if (it == answers.end()) return {"Could not resolve host", 0, {}};
-    return it->second;
+    if (answer.error) return answer;
+    std::size_t received = 0;
+    auto deliver = [&](std::string_view piece) -> std::optional<std::string> {
+      if (piece.size() > request.max_bytes - received) return "the answer is larger than " + update::size_text(request.max_bytes);
+      received += piece.size();
+      return sink(piece);
+    };
+    const std::string body = unending ? std::string(kPiece, 'x') : std::move(answer.body);
+    do {
+      for (std::size_t at = 0; at < body.size(); at += kPiece)
+        if (auto error = deliver(std::string_view(body).substr(at, kPiece))) return {error, 200, {}};
+    } while (unending);
+    return {std::nullopt, answer.status, {}};
   }
   void wait_at_gate() {
     std::unique_lock lock(mutex_);
@@ -71,20 +100,57 @@ class FakeHttp : public HttpClient {
   bool reached_gate_ = false, gate_open_ = false;
 };
 
+// Keeps staged releases in memory and counts what becomes of them.
 class FakeInstaller : public UpdateInstaller {
  public:
-  std::optional<std::string> refuse;
-  std::optional<std::string> install_error;
+  std::optional<InstallRefusal> refuse;
+  std::optional<std::string> stage_error;
+  std::optional<std::string> place_error;
   std::vector<std::string> installed;
   int restarts = 0;
+  int staged = 0;     // releases begun
+  int discarded = 0;  // releases dropped without being put in place
 
-  std::optional<std::string> refusal() override { return refuse; }
-  std::optional<std::string> install(std::string_view release) override {
-    if (install_error) return install_error;
-    installed.emplace_back(release);
-    return std::nullopt;
+  std::optional<InstallRefusal> refusal() override { return refuse; }
+  Staging stage() override {
+    if (stage_error) return {nullptr, *stage_error};
+    ++staged;
+    return {std::make_unique<Staged>(*this), {}};
   }
   void restart() override { ++restarts; }
+
+ private:
+  class Staged : public StagedRelease {
+   public:
+    explicit Staged(FakeInstaller& owner) : owner_(owner) {}
+    ~Staged() override {
+      if (!placed_) ++owner_.discarded;
+    }
+    std::optional<std::string> append(std::string_view piece) override {
+      data_.append(piece);
+      return std::nullopt;
+    }
+    std::uint64_t size() const override { return data_.size(); }
+    std::optional<std::string> read_pieces(const Take& take) override {
+      for (std::size_t at = 0; at < data_.size(); at += 5) take(std::string_view(data_).substr(at, 5));
+      return std::nullopt;
+    }
+    std::optional<std::string> read_whole(const Take& take) override {
+      take(data_);
+      return std::nullopt;
+    }
+    std::optional<std::string> put_in_place() override {
+      if (owner_.place_error) return owner_.place_error;
+      placed_ = true;
+      owner_.installed.push_back(data_);
+      return std::nullopt;
+    }
+
+   private:
+    FakeInstaller& owner_;
+    std::string data_;
+    bool placed_ = false;
+  };
 };
 
 }  // namespace ondaro::testing

@@ -36,12 +36,22 @@ export interface DesktopFeatures {
   };
 }
 
+/**
+ * Why a check has no release to offer, given with `error`: the build has no
+ * update server, the package manager updates this copy, this user cannot
+ * write the program's folder, the server could not be reached, or anything
+ * else (an error status, an unusable manifest).
+ */
+export type UpdateProblem = "notConfigured" | "packageManaged" | "readOnly" | "offline" | "failed";
+
 export interface UpdateCheckResult {
   available: boolean;
   currentVersion: string;
   version?: string;
   notes?: string;
   error?: string;
+  /** Absent from older hosts and from a call that failed outright. */
+  reason?: UpdateProblem;
 }
 
 /**

@@ -196,6 +196,7 @@ CommandOutcome CommandBridge::check_for_update() {
     update::UpdateCheckResult result;
     result.current_version = std::string(config::kVersion);
     result.error = update::kNotConfigured;
+    result.reason = update::CheckProblem::NotConfigured;
     return CommandOutcome::success(result.to_json());
   }
   return CommandOutcome::success(services_.updater->check_for_update().to_json());

@@ -199,6 +199,7 @@ int run_app(const StartOptions& options, char* program_name) {
     AppWebView view(
         bridge, [&main_window](const std::string&) { main_window.start_dragging(); }, options.automation);
     flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
+    restart.set_page_ending([&view](std::function<void()> ended) { view.end_page(std::move(ended)); });
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden, window);
     // Lives on in the tray (or minimised) while the window is hidden.

@@ -200,6 +200,25 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
   if (g_getenv("ONDARO_STARTUP_TRACE")) g_signal_connect(view_, "load-changed", G_CALLBACK(trace_first_frame), nullptr);
 }
 
+AppWebView::~AppWebView() {
+  if (context_) g_object_unref(context_);
+}
+
+void AppWebView::end_page(std::function<void()> ended) {
+  flush_saves([this, ended = std::move(ended)] {
+    if (view_) {
+      GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+      view_ = nullptr;
+      gtk_widget_destroy(top);
+    }
+    // With the view and the context gone, WebKit closes its connections to
+    // the web and network processes, which then end by themselves (and save
+    // what they hold), as long as the event loop runs.
+    g_clear_object(&context_);
+    ended();
+  });
+}
+
 void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }
 
 namespace {
@@ -217,6 +236,7 @@ void flush_finished(GObject* view, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void AppWebView::flush_saves(std::function<void()> flushed) {
+  if (!view_) return flushed();  // the page has ended already
   // The page saves every change as it happens; this waits until the saves it
   // has begun, parts still to send included, are answered.
   constexpr const char* script = "if (window.__ondaroFlushSaves) await window.__ondaroFlushSaves(); return true;";

@@ -22,6 +22,7 @@ class AppWebView {
   AppWebView(bridge::CommandBridge& bridge, WindowOperation window_operation, bool automation);
   AppWebView(const AppWebView&) = delete;
   AppWebView& operator=(const AppWebView&) = delete;
+  ~AppWebView();
 
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
   void load_entry();
@@ -31,6 +32,11 @@ class AppWebView {
   // Asks the page to hand over its newest document; `flushed` runs once the
   // page has had every save answered, or could not say (no page, an error).
   void flush_saves(std::function<void()> flushed);
+  // Before a restart in place: lets the page hand over its newest document,
+  // then closes its window and lets go of the web context, so that WebKit
+  // ends its helper processes while the event loop still runs; `ended`
+  // follows. The page is gone afterwards.
+  void end_page(std::function<void()> ended);
 
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);

@@ -17,30 +17,44 @@ constexpr long kLowSpeedBytesPerSecond = 64;
 constexpr long kLowSpeedSeconds = 30;
 constexpr long kMaxRedirects = 5;
 
-struct Body {
-  std::string data;
+struct Transfer {
+  CURL* curl;
+  const BodySink& sink;
   std::size_t max_bytes;
+  std::size_t received = 0;
   bool too_large = false;
+  bool refused_status = false;  // the answer was not 2xx: its body is not read
+  std::optional<std::string> sink_error;
 };
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* body = static_cast<Body*>(user);
+  auto* transfer = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (body->data.size() + n > body->max_bytes) {
-    body->too_large = true;
+  long status = 0;
+  curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    transfer->refused_status = true;
     return 0;  // ends the transfer
   }
-  body->data.append(data, n);
+  if (n > transfer->max_bytes - transfer->received) {
+    transfer->too_large = true;
+    return 0;
+  }
+  transfer->received += n;
+  if (auto error = transfer->sink(std::string_view(data, n))) {
+    transfer->sink_error = std::move(error);
+    return 0;
+  }
   return n;
 }
 
-}  // namespace
-
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t kMiB = 1024 * 1024;
-  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  return std::to_string(bytes) + " bytes";
+// No answer came at all, as opposed to an answer that was not usable.
+bool unreachable(CURLcode code) {
+  return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+         code == CURLE_OPERATION_TIMEDOUT;
 }
+
+}  // namespace
 
 CurlHttpClient::CurlHttpClient(std::string extra_ca_file) : ca_file_(std::move(extra_ca_file)) {
   // Once per process, before any transfer on any thread.
@@ -50,7 +64,7 @@ CurlHttpClient::CurlHttpClient(std::string extra_ca_file) : ca_file_(std::move(e
   });
 }
 
-HttpResponse CurlHttpClient::get(const HttpRequest& request) {
+HttpResponse CurlHttpClient::fetch(const HttpRequest& request, const BodySink& sink) {
   HttpResponse response;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
@@ -62,9 +76,9 @@ HttpResponse CurlHttpClient::get(const HttpRequest& request) {
                                                                       curl_slist_free_all);
   const std::string agent = std::string(config::kProductName) + "/" + std::string(config::kVersion);
   char error_text[CURL_ERROR_SIZE] = "";
-  Body body{{}, request.max_bytes};
-
   CURL* c = curl.get();
+  Transfer transfer{c, sink, request.max_bytes, 0, false, false, std::nullopt};
+
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -82,15 +96,17 @@ HttpResponse CurlHttpClient::get(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   // No CURLOPT_PROXY: libcurl then takes https_proxy/HTTPS_PROXY and
   // no_proxy/NO_PROXY from the environment, as the desktop sets them.
 
   const CURLcode code = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-  const bool too_large = body.too_large || code == CURLE_FILESIZE_EXCEEDED;
-  const bool answered = code == CURLE_OK || too_large;
-  if (answered && (response.status < 200 || response.status > 299)) {
+  const bool too_large = transfer.too_large || code == CURLE_FILESIZE_EXCEEDED;
+  const bool answered = code == CURLE_OK || too_large || transfer.refused_status;
+  if (transfer.sink_error) {
+    response.error = std::move(transfer.sink_error);
+  } else if (answered && (response.status < 200 || response.status > 299)) {
     response.error = "the server answered with HTTP status " + std::to_string(response.status);
   } else if (too_large) {
     response.error = "the answer is larger than " + size_text(request.max_bytes);
@@ -99,8 +115,7 @@ HttpResponse CurlHttpClient::get(const HttpRequest& request) {
   } else if (code != CURLE_OK) {
     response.error = std::string(curl_easy_strerror(code));
     if (error_text[0] != '\0') *response.error += std::string(" (") + error_text + ")";
-  } else {
-    response.body = std::move(body.data);
+    response.unreachable = unreachable(code);
   }
   return response;
 }

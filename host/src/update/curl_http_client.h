@@ -12,7 +12,7 @@ class CurlHttpClient : public HttpClient {
   // `extra_ca_file`, when not empty, is trusted instead of the system's
   // certificate store (a test server's certificate); shipped builds pass "".
   explicit CurlHttpClient(std::string extra_ca_file = {});
-  HttpResponse get(const HttpRequest& request) override;
+  HttpResponse fetch(const HttpRequest& request, const BodySink& sink) override;
 
  private:
   std::string ca_file_;

@@ -110,20 +110,29 @@ ParsedKey parse_public_key(std::string_view text) {
   return {key, {}};
 }
 
-std::optional<std::string> verify_signature(const PublicKey& key, std::string_view signature, std::string_view data) {
+std::optional<std::string> verify_signature(const PublicKey& key, std::string_view signature, const SignedFile& data) {
   init_sodium();
   auto parsed = parse_signature(signature);
   if (!parsed.file) return parsed.error;
   const auto& file = *parsed.file;
   if (file.key_id != key.key_id) return "the signature was made with another key";
 
-  int verified;
+  int verified = -1;
   if (file.algorithm == "ED") {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    auto unread = data.pieces([&state](std::string_view piece) {
+      crypto_generichash_update(&state, bytes(piece), piece.size());
+    });
+    if (unread) return unread;
     unsigned char hash[crypto_generichash_BYTES_MAX];
-    crypto_generichash(hash, sizeof hash, bytes(data), data.size(), nullptr, 0);
+    crypto_generichash_final(&state, hash, sizeof hash);
     verified = crypto_sign_verify_detached(bytes(file.signature), hash, sizeof hash, key.key.data());
   } else {
-    verified = crypto_sign_verify_detached(bytes(file.signature), bytes(data), data.size(), key.key.data());
+    auto unread = data.whole([&](std::string_view whole) {
+      verified = crypto_sign_verify_detached(bytes(file.signature), bytes(whole), whole.size(), key.key.data());
+    });
+    if (unread) return unread;
   }
   if (verified != 0) return "the signature does not match the file";
 
@@ -132,6 +141,14 @@ std::optional<std::string> verify_signature(const PublicKey& key, std::string_vi
   if (crypto_sign_verify_detached(bytes(file.global_signature), bytes(covered), covered.size(), key.key.data()) != 0)
     return "the signature of the trusted comment does not match";
   return std::nullopt;
+}
+
+std::optional<std::string> verify_signature(const PublicKey& key, std::string_view signature, std::string_view data) {
+  const SignedFile::Reader in_memory = [data](const SignedFile::Take& take) -> std::optional<std::string> {
+    take(data);
+    return std::nullopt;
+  };
+  return verify_signature(key, signature, SignedFile{in_memory, in_memory});
 }
 
 }  // namespace ondaro::update

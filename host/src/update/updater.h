@@ -25,14 +25,28 @@ struct UpdateConfig {
   std::size_t max_release_bytes = kMaxReleaseBytes;
 };
 
+// Why a check has no release to offer, so that the settings card can say
+// what is true instead of guessing from the error text.
+enum class CheckProblem {
+  NotConfigured,   // this build has no update endpoint or key
+  PackageManaged,  // the package manager updates this copy
+  ReadOnly,        // this user cannot write the program's folder
+  Offline,         // the update server could not be reached
+  Failed,          // anything else: an error status, an unusable manifest
+};
+
+// "notConfigured", "packageManaged", "readOnly", "offline", "failed".
+const char* problem_name(CheckProblem problem);
+
 struct UpdateCheckResult {
   bool available = false;
   std::string current_version;
   std::optional<std::string> version;
   std::optional<std::string> notes;
   std::optional<std::string> error;
+  std::optional<CheckProblem> reason;  // set together with `error`
 
-  // {available, currentVersion, version?, notes?, error?} in this order.
+  // {available, currentVersion, version?, notes?, error?, reason?} in this order.
   std::string to_json() const;
 };
 
@@ -52,7 +66,17 @@ class Updater {
   InstallResult install_update();
 
  private:
-  ManifestReading check();
+  struct Problem {
+    std::string text;
+    CheckProblem kind;
+  };
+  struct Checked {
+    std::optional<Problem> problem;
+    std::optional<Release> newer;
+  };
+  // What rules out updating this copy before any server is asked.
+  std::optional<Problem> ruled_out();
+  Checked check();
   InstallResult install(const Release& release);
 
   const UpdateConfig config_;

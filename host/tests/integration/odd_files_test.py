@@ -24,7 +24,7 @@ DEFAULT_DOCUMENT = {"activeTaskId": None, "categories": [], "tasks": [], "versio
 ELSEWHERE_TEXT = "a file of the user's elsewhere, which no save may touch\n"
 # The settings screen's update line once the start-up check has been answered
 # (this build has no update endpoint).
-CHECKED_AT_START = "Up to date (or offline)"
+CHECKED_AT_START = "Updates are not set up in this build"
 
 # A program stuck in its main loop never answers WebDriver, whose client then
 # waits without end by default: give every request a deadline instead, far

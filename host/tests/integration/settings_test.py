@@ -255,13 +255,13 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
             self.assertEqual(self.button(strip, label).get_attribute("aria-pressed"), "true")
         self.assertEqual(self.stored("timerHidden", "soundEnabled", "pauseReminderMinutes", "checkInMinutes"),
                          ["true", "false", "10", "0"])
-        # A manual update check with no update server reachable from the test desktop.
+        # A manual update check in this build, which has no update server.
         updates = self.card("Updates")
         status = lambda: updates.find_element(By.CSS_SELECTOR, ".settings-update-status").get_attribute("textContent")
         self.session.execute(RECORD_COMMANDS)
         self.button(updates, "Check").click()
         poll(lambda: "check_for_update" in self.session.execute("return window.__commands"), what="the check sent")
-        poll(lambda: status() == "Up to date (or offline)" and self.button(updates, "Check").is_enabled(),
+        poll(lambda: status() == "Updates are not set up in this build" and self.button(updates, "Check").is_enabled(),
              what=lambda: f"the check's outcome, now {status()!r}")
         self.assertEqual(updates.find_element(By.CSS_SELECTOR, ".settings-version").text, "v0.1.0")
         self.assertTrue(self.button(updates, "Check").is_enabled())

@@ -318,18 +318,28 @@ describe("SettingsScreen updates card", () => {
   const failed: UpdateCheckResult = { available: false, currentVersion: "0.1.0", error: "Check failed" };
   const offeredNoVersion: UpdateCheckResult = { available: true, currentVersion: "0.1.2" };
   const offeredWithError: UpdateCheckResult = { available: true, currentVersion: "0.1.2", error: "x" };
+  const failedFor = (reason: string): UpdateCheckResult =>
+    ({ available: false, currentVersion: "0.1.0", error: "the host's own words", reason }) as UpdateCheckResult;
 
   it.each([
     { name: "before any check", state: null, checking: false, installing: false, version: "v0.1.0", status: "Checks automatically on startup", label: "Check", disabled: false, action: "check" },
     { name: "checking before any state", state: null, checking: true, installing: false, version: "v0.1.0", status: "Checking for updates…", label: "Checking…", disabled: true, action: "check" },
     { name: "on the latest version", state: latest, checking: false, installing: false, version: "v0.1.2", status: "You are on the latest version", label: "Check", disabled: false, action: "check" },
     { name: "checking again", state: latest, checking: true, installing: false, version: "v0.1.2", status: "Checking for updates…", label: "Checking…", disabled: true, action: "check" },
-    { name: "a failed check", state: failed, checking: false, installing: false, version: "v0.1.0", status: "Up to date (or offline)", label: "Check", disabled: false, action: "check" },
+    { name: "a call that failed", state: failed, checking: false, installing: false, version: "v0.1.0", status: "Couldn't check for updates", label: "Check", disabled: false, action: "check" },
+    { name: "a build without updates", state: failedFor("notConfigured"), checking: false, installing: false, version: "v0.1.0", status: "Updates are not set up in this build", label: "Check", disabled: false, action: "check" },
+    { name: "a copy from the package manager", state: failedFor("packageManaged"), checking: false, installing: false, version: "v0.1.0", status: "Updates come through your package manager", label: "Check", disabled: false, action: "check" },
+    { name: "a read-only folder", state: failedFor("readOnly"), checking: false, installing: false, version: "v0.1.0", status: "Can't update: Ondaro's folder is read-only", label: "Check", disabled: false, action: "check" },
+    { name: "offline", state: failedFor("offline"), checking: false, installing: false, version: "v0.1.0", status: "Can't reach the update server", label: "Check", disabled: false, action: "check" },
+    { name: "an unusable answer", state: failedFor("failed"), checking: false, installing: false, version: "v0.1.0", status: "Couldn't check for updates", label: "Check", disabled: false, action: "check" },
+    { name: "a reason from a newer host", state: failedFor("somethingNew"), checking: false, installing: false, version: "v0.1.0", status: "Couldn't check for updates", label: "Check", disabled: false, action: "check" },
+    { name: "an inherited name is no reason", state: failedFor("toString"), checking: false, installing: false, version: "v0.1.0", status: "Couldn't check for updates", label: "Check", disabled: false, action: "check" },
+    { name: "checking after a failure", state: failedFor("offline"), checking: true, installing: false, version: "v0.1.0", status: "Checking for updates…", label: "Checking…", disabled: true, action: "check" },
     { name: "an update offered", state: offered, checking: false, installing: false, version: "v0.1.2", status: "Version 0.2.0 is ready to install", label: "Install & restart", disabled: false, action: "install" },
     { name: "installing", state: offered, checking: false, installing: true, version: "v0.1.2", status: "Downloading & installing update…", label: "Installing…", disabled: true, action: "install" },
     { name: "checking while offered", state: offered, checking: true, installing: false, version: "v0.1.2", status: "Checking for updates…", label: "Install & restart", disabled: false, action: "install" },
     { name: "offered without a version", state: offeredNoVersion, checking: false, installing: false, version: "v0.1.2", status: "You are on the latest version", label: "Install & restart", disabled: false, action: "install" },
-    { name: "offered without a version, with an error", state: offeredWithError, checking: false, installing: false, version: "v0.1.2", status: "Up to date (or offline)", label: "Install & restart", disabled: false, action: "install" },
+    { name: "offered without a version, with an error", state: offeredWithError, checking: false, installing: false, version: "v0.1.2", status: "Couldn't check for updates", label: "Install & restart", disabled: false, action: "install" },
   ])("$name: $status, $label", ({ state, checking, installing, version, status, label, disabled, action }) => {
     const { props } = renderSettings({ updateState: state, isCheckingUpdate: checking, isInstallingUpdate: installing });
     const card = screen.getByRole("region", { name: "Updates" });

@@ -1,6 +1,6 @@
 // What the updates card shows for the frame's update state and flags.
 
-import type { UpdateCheckResult } from "../../bridge/types";
+import type { UpdateCheckResult, UpdateProblem } from "../../bridge/types";
 
 /** The program's own version, shown before any check has answered. */
 export const OWN_VERSION = "0.1.0";
@@ -41,11 +41,25 @@ export function updateCardView({ updateState, isCheckingUpdate, isInstallingUpda
   };
 }
 
+/** What is true when a check has no release to offer, by its reason. */
+const PROBLEM_TEXT: Record<UpdateProblem, string> = {
+  notConfigured: "Updates are not set up in this build",
+  packageManaged: "Updates come through your package manager",
+  readOnly: "Can't update: Ondaro's folder is read-only",
+  offline: "Can't reach the update server",
+  failed: "Couldn't check for updates",
+};
+
+function problemText(reason: UpdateCheckResult["reason"]): string {
+  // A reason this view does not know yet is still a failed check.
+  return reason !== undefined && Object.prototype.hasOwnProperty.call(PROBLEM_TEXT, reason) ? PROBLEM_TEXT[reason] : PROBLEM_TEXT.failed;
+}
+
 function statusLine(state: UpdateCheckResult | null, checking: boolean, installing: boolean): string {
   if (installing) return "Downloading & installing update\u2026";
   if (checking) return "Checking for updates\u2026";
   if (state?.available === true && state.version) return `Version ${state.version} is ready to install`;
-  if (state && state.error != null) return "Up to date (or offline)";
+  if (state && state.error != null) return problemText(state.reason);
   if (state) return "You are on the latest version";
   return "Checks automatically on startup";
 }

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "bridge/page_events.h"
 #include "data/document_preload.h"
 #include "platform/autostart.h"
 #include "platform/notifier.h"
@@ -48,6 +49,8 @@ struct Services {
   update::Updater* updater = nullptr;  // none: updates are not configured in this build
   // The document read at start: the page's first load takes it.
   data::DocumentPreload* preload = nullptr;
+  // Hears which action a notification's user chose.
+  PageEvents* page = nullptr;
 };
 
 class CommandBridge {

@@ -171,8 +171,9 @@ int run_app(const StartOptions& options, char* program_name) {
                                       stored_settings["settings"] = document["settings"];
                                     g_idle_add(run_once, &after_read);
                                   });
-    bridge::CommandBridge bridge(
-        state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater, &preload});
+    bridge::PageEvents page_events;  // connected once the web view exists
+    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart,
+                                                         &updater, &preload, &page_events});
 
     activation.window = &window;
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
@@ -180,6 +181,7 @@ int run_app(const StartOptions& options, char* program_name) {
     AppWebView view(
         bridge, [&window](const std::string&) { window.start_dragging(); }, options.automation);
     flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
+    page_events.connect([&view](const std::string& id) { view.notification_action(id); });
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden);
     view.on_driver_close([app] {
@@ -192,6 +194,7 @@ int run_app(const StartOptions& options, char* program_name) {
     char* run_args[] = {program_name, nullptr};
     const int run_status = g_application_run(G_APPLICATION(app), 1, run_args);
     if (status == 0) status = run_status;
+    page_events.disconnect();  // the view goes before the notifier
     if (in_tray) g_application_release(G_APPLICATION(app));
     tray.remove();
     destroy_windows(app);

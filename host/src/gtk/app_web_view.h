@@ -31,6 +31,8 @@ class AppWebView {
   // Asks the page to hand over its newest document; `flushed` runs once the
   // page has had every save answered, or could not say (no page, an error).
   void flush_saves(std::function<void()> flushed);
+  // Tells the page which action of one of its notifications was chosen.
+  void notification_action(const std::string& action_id);
 
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);

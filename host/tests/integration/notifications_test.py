@@ -25,16 +25,20 @@ PROMPT_BUTTONS = [["startNow:task-1", "Start working"], ["postpone:task-1", "Pos
 
 class NotificationAnswers(unittest.TestCase):
     # -- helpers ------------------------------------------------------------
-    def start_at_prompt(self, notifications="standin"):
-        """The app on a new desktop, its task's start gone by: it opens on the
-        prompt and raises "Time to start"."""
+    def start_with(self, task, notifications="standin"):
+        """The app on a new desktop, with `task` current."""
         self.desk = TestDesktop(notifications).start()
         self.addCleanup(self.desk.stop)
-        t = now_ms()
-        task = app_fixtures.counting_down("Write the intro", scheduledStartAt=t - 30_000, fiveMinWarningSent=True)
         app_fixtures.write_document(self.desk, app_fixtures.document_of([task], "task-1"))
         self.session = app_fixtures.start_session(self, self.desk)
         self.window = app_fixtures.wait_main_window(self.desk)
+
+    def start_at_prompt(self, notifications="standin"):
+        """The app with its task's start gone by: it opens on the prompt and
+        raises "Time to start"."""
+        t = now_ms()
+        self.start_with(app_fixtures.counting_down("Write the intro", scheduledStartAt=t - 30_000,
+                                                   fiveMinWarningSent=True), notifications)
         self.wait_screen("prompt")
         self.wait_saved(lambda task: task["status"] == "prompt", "the prompt")
 
@@ -47,9 +51,14 @@ class NotificationAnswers(unittest.TestCase):
     def wait_saved(self, check, what):
         return app_fixtures.wait_saved(self.desk, lambda d: check(d["tasks"][0]), what)["tasks"][0]
 
+    def shown(self, summary, count=1):
+        """The `count`th notification titled `summary`, once shown."""
+        found = poll(lambda: [n for n in self.desk.shown_by_standin() if n["summary"] == summary][count - 1:],
+                     what=f"notification {count} titled {summary!r}")
+        return found[0]
+
     def time_to_start(self):
-        return poll(lambda: [n for n in self.desk.shown_by_standin() if n["summary"] == "Time to start"],
-                    what="the Time to start notification")[0]
+        return self.shown("Time to start")
 
     def leave_for_settings_and_minimise(self):
         self.session.driver.find_element(By.CSS_SELECTOR, ".title-tab[data-tab=settings]").click()
@@ -134,6 +143,45 @@ class NotificationAnswers(unittest.TestCase):
         time.sleep(QUIET_SECONDS)
         self.assertEqual(app_fixtures.read_document(self.desk)["tasks"][0], started)
         self.assertEqual(self.screen(), "focus")
+
+    def test_the_check_ins_buttons_answer_as_their_card_does(self):
+        t = now_ms()
+        self.start_with(app_fixtures.counting_down("Essay", "paused", scheduledStartAt=t - 20 * MIN, acceptedAt=t - 20 * MIN,
+                                                   activeWorkMs=3 * MIN))
+        self.wait_screen("focus")
+        # The check-in's wait is minutes long; the page's timers run it within
+        # a second here, everything else about it stays as it is. Resuming and
+        # pausing again arms it under the quick timers.
+        self.session.execute("""
+          const real = window.setTimeout;
+          window.setTimeout = (fn, ms, ...rest) => real(fn, ms >= 60000 ? 800 : ms, ...rest);
+          return true;""")
+        app_fixtures.button(self.session.driver, "Resume").click()
+        app_fixtures.button(self.session.driver, "Pause").click()
+
+        first = self.shown("Still taking a breather?")
+        self.assertEqual(first["actions"], [["default", "Open"], ["resume:task-1", "Resume"],
+                                            ["snoozePause:task-1", "+5m break"]])
+        app_fixtures.find(self.session.driver, ".check-in-card")
+        self.desk.choose_in_standin(first["id"], "snoozePause:task-1")
+        app_fixtures.gone(self.session.driver, ".check-in-card")
+        # Snoozed: the check-in comes again after the (quick) break.
+        second = self.shown("Still taking a breather?", count=2)
+        self.desk.choose_in_standin(second["id"], "resume:task-1")
+        task = self.wait_saved(lambda task: task["status"] == "active", "the resume")
+        self.assertEqual(task["events"][-1]["type"], "resumed")
+        app_fixtures.gone(self.session.driver, ".check-in-card")
+
+    def test_keep_going_on_the_focus_check_in_counts_momentum(self):
+        t = now_ms()
+        # 21 minutes of focus: the 20-minute check-in is due at once.
+        self.start_with(app_fixtures.counting_down("Essay", "active", scheduledStartAt=t - 30 * MIN, acceptedAt=t - 30 * MIN,
+                                                   activeWorkMs=21 * MIN, lastResumedAt=t))
+        note = self.shown('Still on "Essay"?')
+        self.assertEqual(note["actions"], [["default", "Open"], ["keepGoing:task-1", "Keep going"]])
+        self.desk.choose_in_standin(note["id"], "keepGoing:task-1")
+        task = self.wait_saved(lambda task: task["keepGoingCount"] == 1, "the momentum")
+        self.assertEqual((task["status"], task["events"][-1]["type"]), ("active", "keep_going"))
 
 
 if __name__ == "__main__":

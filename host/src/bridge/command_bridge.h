@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/app_state.h"
-#include "data/data_store.h"
 #include "bridge/page_events.h"
+#include "data/data_store.h"
 #include "data/document_preload.h"
 #include "platform/autostart.h"
 #include "platform/notifier.h"

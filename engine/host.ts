@@ -1,13 +1,28 @@
 // What the task store needs from its surroundings. Everything is injected so
 // the store runs without a DOM, a host or real timers.
 
+/** A button the desktop may show on a notification. */
+export interface NotificationAction {
+  id: string;
+  label: string;
+}
+
 export interface NotificationPayload {
   title: string;
   body: string;
   silent: boolean;
   /** Present (true) only for notifications that must get attention. */
   urgent?: true;
+  /**
+   * Present: a click on the notification brings the window forward, and
+   * these are offered as buttons where the desktop shows them. The page
+   * hears the chosen id through `onNotificationAction`.
+   */
+  actions?: NotificationAction[];
 }
+
+/** The id the page hears when the notification itself is clicked. */
+export const NOTIFICATION_CLICK = "default";
 
 /** The part of the host bridge the store uses. Every call may fail. */
 export interface StoreBridge {
@@ -17,6 +32,8 @@ export interface StoreBridge {
   focusWindow(): Promise<unknown>;
   /** Runs the callback whenever the view becomes visible again; returns its removal. */
   onSystemResume?(callback: () => void): () => void;
+  /** Runs the callback with the id of each notification action chosen; returns its removal. */
+  onNotificationAction?(callback: (id: string) => void): () => void;
 }
 
 /** The view's own visibility signal. */

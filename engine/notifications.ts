@@ -1,31 +1,42 @@
 // The texts of the notifications the store raises. The dash is U+2014.
 
 import { POSTPONE_MINUTES } from "./constants";
+import type { NotificationAction } from "./host";
+import { promptActions } from "./notificationActions";
 import { clockTimeText } from "./time";
 
 export interface NotificationText {
   title: string;
   body: string;
   urgent: boolean;
+  /** Each is about the current task: a click brings the window forward; these are its buttons. */
+  actions: NotificationAction[];
 }
 
 export function warningNotification(title: string, scheduledStartAt: number): NotificationText {
-  return { title: "5 minutes until start", body: `"${title}" begins at ${clockTimeText(scheduledStartAt)}.`, urgent: false };
+  return {
+    title: "5 minutes until start",
+    body: `"${title}" begins at ${clockTimeText(scheduledStartAt)}.`,
+    urgent: false,
+    actions: [],
+  };
 }
 
-export function startTimeNotification(title: string): NotificationText {
+export function startTimeNotification(title: string, taskId: string): NotificationText {
   return {
     title: "Time to start",
     body: `"${title}" \u2014 Click to start now or postpone +${POSTPONE_MINUTES}m.`,
     urgent: true,
+    actions: promptActions(taskId),
   };
 }
 
-export function reminderNotification(title: string): NotificationText {
+export function reminderNotification(title: string, taskId: string): NotificationText {
   return {
     title: "Still waiting to start",
     body: `"${title}" \u2014 Start now or postpone +${POSTPONE_MINUTES}m.`,
     urgent: true,
+    actions: promptActions(taskId),
   };
 }
 
@@ -34,5 +45,6 @@ export function tryReachedNotification(title: string): NotificationText {
     title: "5-minute warm-up complete",
     body: `You're in flow on "${title}" \u2014 keep going or take a breather.`,
     urgent: false,
+    actions: [],
   };
 }

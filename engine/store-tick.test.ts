@@ -11,17 +11,23 @@ afterEach(() => {
 });
 
 const DASH = "\u2014";
+const promptButtons = (taskId: string) => [
+  { id: `startNow:${taskId}`, label: "Start working" },
+  { id: `postpone:${taskId}`, label: "Postpone +20m" },
+];
 const startTimeNote = (title: string, silent = true) => ({
   title: "Time to start",
   body: `"${title}" ${DASH} Click to start now or postpone +20m.`,
   silent,
   urgent: true,
+  actions: promptButtons("t1"),
 });
-const reminderNote = (title: string) => ({
+const reminderNote = (title: string, taskId = "t1") => ({
   title: "Still waiting to start",
   body: `"${title}" ${DASH} Start now or postpone +20m.`,
   silent: true,
   urgent: true,
+  actions: promptButtons(taskId),
 });
 
 function eventTypes(h: Harness): string[] {
@@ -69,7 +75,7 @@ describe("the five-minute warning", () => {
       expect(h.current()?.fiveMinWarningSent).toBe(true);
       expect(h.cues).toEqual(["warning5m"]);
       expect(h.notifications).toEqual([
-        { title: "5 minutes until start", body: `"Plan trip" begins at ${clockTimeText(start)}.`, silent: true },
+        { title: "5 minutes until start", body: `"Plan trip" begins at ${clockTimeText(start)}.`, silent: true, actions: [] },
       ]);
       expect(h.savedDocs()).toHaveLength(1);
     }
@@ -120,7 +126,12 @@ describe("the five-minute try", () => {
     expect(h.current()).toMatchObject({ status: "active", tryFiveMinReached: true });
     expect(h.cues).toEqual(["keepGoing"]);
     expect(h.notifications).toEqual([
-      { title: "5-minute warm-up complete", body: `You're in flow on "Write report" ${DASH} keep going or take a breather.`, silent: true },
+      {
+        title: "5-minute warm-up complete",
+        body: `You're in flow on "Write report" ${DASH} keep going or take a breather.`,
+        silent: true,
+        actions: [],
+      },
     ]);
     expect(h.savedDocs()).toEqual([h.doc()]);
 
@@ -248,7 +259,7 @@ describe("the prompt reminder", () => {
     vi.advanceTimersByTime(119_999);
     expect(h.notifications).toEqual([]);
     vi.advanceTimersByTime(1);
-    expect(h.notifications).toEqual([reminderNote("Quick one")]);
+    expect(h.notifications).toEqual([reminderNote("Quick one", "id-1")]);
   });
 
   it("comes again for the next prompt after a postpone, with the title the prompt began with", async () => {

@@ -72,6 +72,7 @@ export async function makeHarness(opts: HarnessOptions = {}) {
   let visible = true;
   const visibleListeners = new Set<() => void>();
   const resumeListeners = new Set<() => void>();
+  const actionListeners = new Set<(id: string) => void>();
   let sound = opts.sound ?? true;
   let resolveLoad: (doc: unknown) => void = () => {};
 
@@ -90,6 +91,10 @@ export async function makeHarness(opts: HarnessOptions = {}) {
     onSystemResume: vi.fn((cb: () => void) => {
       resumeListeners.add(cb);
       return () => resumeListeners.delete(cb);
+    }),
+    onNotificationAction: vi.fn((cb: (id: string) => void) => {
+      actionListeners.add(cb);
+      return () => actionListeners.delete(cb);
     }),
   } satisfies StoreBridge;
 
@@ -135,6 +140,11 @@ export async function makeHarness(opts: HarnessOptions = {}) {
     systemResume: () => {
       for (const cb of [...resumeListeners]) cb();
     },
+    /** The host reporting an action chosen on a notification. */
+    chooseAction: (id: string) => {
+      for (const cb of [...actionListeners]) cb(id);
+    },
+    actionListenerCount: () => actionListeners.size,
     /** Forget what happened so far (after the load and its first step). */
     reset: () => {
       cues.length = 0;

@@ -17,6 +17,7 @@ import {
   type Timers,
   type VisibilitySignal,
 } from "./host";
+import { currentChoice } from "./notificationActions";
 import {
   reminderNotification,
   startTimeNotification,
@@ -234,6 +235,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     if (!bridge) return;
     const payload: NotificationPayload = { title: text.title, body: text.body, silent: isSoundEnabled() };
     if (text.urgent) payload.urgent = true;
+    payload.actions = text.actions;
     try {
       Promise.resolve(bridge.showNotification(payload)).catch(() => {});
     } catch {
@@ -262,7 +264,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     stopTick();
     cancelReminder();
     if (!task) return;
-    if (task.status === "prompt") startReminder(task.title);
+    if (task.status === "prompt") startReminder(task.title, task.id);
     if (task.status === "countdown" || task.status === "active") startTick();
   }
 
@@ -276,12 +278,12 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     tickHandle = null;
   }
 
-  function startReminder(title: string): void {
+  function startReminder(title: string, taskId: string): void {
     reminderHandle = timers.setTimeout(() => {
       reminderHandle = null;
       if (state.activeTask?.status !== "prompt") return;
       cue("promptReady");
-      notify(reminderNotification(title));
+      notify(reminderNotification(title, taskId));
     }, PROMPT_REMINDER_MS);
   }
 
@@ -320,7 +322,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
       lastTickSecond = S;
       update({ now: T }, withTask(task, tx.showPrompt(task, T)));
       cue("promptReady");
-      notify(startTimeNotification(task.title));
+      notify(startTimeNotification(task.title, task.id));
       focusWindow();
       return;
     }
@@ -348,6 +350,24 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
       unsubscribers.push(bridge.onSystemResume(onBecameVisible));
     } catch {
       // The resume hook is optional.
+    }
+  }
+
+  /**
+   * A button on one of the store's notifications: runs what the window's
+   * button of that name runs, only while it still fits the current task.
+   * The other ids (a click, the frame's buttons) are not the store's.
+   */
+  function onNotificationAction(id: string): void {
+    const choice = currentChoice(id, state.activeTask);
+    if (choice?.name === "startNow") startNow();
+    else if (choice?.name === "postpone") postpone();
+  }
+  if (bridge && typeof bridge.onNotificationAction === "function") {
+    try {
+      unsubscribers.push(bridge.onNotificationAction(onNotificationAction));
+    } catch {
+      // Without it the notifications simply carry no answers.
     }
   }
 

@@ -8,6 +8,7 @@
 
 #include "app/tray_aware_window.h"
 #include "bridge/bridge_message.h"
+#include "bridge/notification_actions.h"
 #include "bridge_parts.h"
 #include "temp_folder.h"
 #include "update/updater.h"
@@ -73,6 +74,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "show_notification: argument \"payload.body\" must be text"},
         BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"urgent\": \"yes\"}}",
                 "show_notification: argument \"payload.urgent\" must be a boolean"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": null}}",
+                "show_notification: argument \"payload.actions\" must be a list"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": {\"id\": \"a\"}}}",
+                "show_notification: argument \"payload.actions\" must be a list"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [\"startNow\"]}}",
+                "show_notification: argument \"payload.actions[0]\" must be an object"},
+        BadCall{"show_notification",
+                "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"a\", \"label\": \"A\"}, {\"label\": \"B\"}]}}",
+                "show_notification: missing argument \"payload.actions[1].id\""},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"a\"}]}}",
+                "show_notification: missing argument \"payload.actions[0].label\""},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": 7, \"label\": \"A\"}]}}",
+                "show_notification: argument \"payload.actions[0].id\" must be text"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"a\", \"label\": \" \\t\"}]}}",
+                "show_notification: argument \"payload.actions[0].label\" must not be blank"},
+        BadCall{"show_notification", "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"\", \"label\": \"A\"}]}}",
+                "show_notification: argument \"payload.actions[0].id\" must not be blank"},
+        BadCall{"show_notification",
+                "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"default\", \"label\": \"Open\"}]}}",
+                "show_notification: argument \"payload.actions[0].id\" may not be \"default\": that is a click on the "
+                "notification"},
+        BadCall{"show_notification",
+                "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"a\", \"label\": \"A\"}, "
+                "{\"id\": \"a\", \"label\": \"Again\"}]}}",
+                "show_notification: argument \"payload.actions[1].id\" repeats \"a\""},
+        BadCall{"show_notification",
+                "{\"payload\": {\"title\": \"t\", \"body\": \"b\", \"actions\": [{\"id\": \"a\", \"label\": \"A\"}, "
+                "{\"id\": \"b\", \"label\": \"B\"}, {\"id\": \"c\", \"label\": \"C\"}, {\"id\": \"d\", \"label\": \"D\"}]}}",
+                "show_notification: argument \"payload.actions\" holds 4 actions; at most 3 are offered"},
         BadCall{"update_tray", "{}", "update_tray: missing argument \"payload\""},
         BadCall{"update_tray", "{\"payload\": [1]}", "update_tray: argument \"payload\" must be an object"},
         BadCall{"update_tray", "{\"payload\": {\"statusLabel\": \"Idle\"}}", "update_tray: missing argument \"payload.tooltip\""},
@@ -165,6 +195,66 @@ TEST_F(CommandBridgeTest, NotificationIgnoresSilentAndFlashesOnlyWhenUrgent) {
   const std::vector<std::pair<std::string, std::string>> expected{
       {"5 minutes until start", "Tea"}, {"Time to start", "Tea"}, {"Quiet", ""}};
   EXPECT_EQ(notifier.shown, expected);
+}
+
+class NotificationAnswers : public CommandBridgeTest {
+ protected:
+  NotificationAnswers() : answering(state, Services{.store = store, .window = window, .tray = tray,
+                                                    .notifier = notifier, .page = &page}) {
+    page.connect([this](const std::string& id) { heard.push_back(id); });
+  }
+
+  const Notification& show(const json& payload) {
+    auto outcome = answering.dispatch("show_notification", {{"payload", payload}});
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    return notifier.notifications.back();
+  }
+
+  PageEvents page;
+  std::vector<std::string> heard;
+  CommandBridge answering;
+};
+
+TEST_F(NotificationAnswers, AClickBringsTheWindowForwardAndTheButtonsReachThePage) {
+  const auto& prompt = show({{"title", "Time to start"}, {"body", "\"Tea\""}, {"urgent", true},
+                             {"actions", {{{"id", "startNow:t1"}, {"label", "Start working"}},
+                                          {{"id", "postpone:t1"}, {"label", "Postpone +20m"}}}}});
+  EXPECT_EQ(prompt.actions, (std::vector<NotificationAction>{{"startNow:t1", "Start working"},
+                                                             {"postpone:t1", "Postpone +20m"}}));
+  ASSERT_TRUE(prompt.on_click && prompt.on_action);
+  window.calls.clear();  // the urgent request
+
+  window.visible = false;
+  window.minimized = true;
+  prompt.on_click();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  prompt.on_action("postpone:t1");
+  EXPECT_EQ(heard, (std::vector<std::string>{kNotificationClick, "postpone:t1"}));
+  EXPECT_EQ(window.calls.size(), 3u) << "a button does not move the window";
+}
+
+TEST_F(NotificationAnswers, OnlyNotificationsThatAskForActionsAnswerAClick) {
+  const auto& warning = show({{"title", "5 minutes until start"}, {"body", "b"}, {"actions", json::array()}});
+  EXPECT_TRUE(warning.actions.empty());
+  ASSERT_TRUE(warning.on_click);
+  warning.on_click();
+  EXPECT_EQ(heard, std::vector<std::string>{kNotificationClick});
+
+  const auto& plain = show({{"title", "Old page"}, {"body", "b"}, {"silent", false}});
+  EXPECT_FALSE(plain.on_click);
+  EXPECT_FALSE(plain.on_action);
+
+  EXPECT_TRUE(answering.dispatch("hide_window_to_tray", json::object()).ok);
+  EXPECT_EQ(notifier.notifications.back().title, kHintTitle);
+  EXPECT_FALSE(notifier.notifications.back().on_click) << "the hint does not undo the hide it reports";
+}
+
+TEST_F(CommandBridgeTest, NotificationAnswersWithoutAPageStillShowTheWindow) {
+  auto outcome = bridge.dispatch("show_notification", {{"payload", {{"title", "t"}, {"body", "b"}, {"actions", json::array()}}}});
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  notifier.notifications.back().on_click();
+  notifier.notifications.back().on_action("startNow:x");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
 }
 
 TEST_F(CommandBridgeTest, UpdateTraySetsTheTooltipEveryTimeAndRebuildsOnlyOnANewLabel) {

@@ -42,8 +42,12 @@ class FakeTray : public TrayIcon {
 
 class FakeNotifier : public Notifier {
  public:
-  std::vector<std::pair<std::string, std::string>> shown;
-  void notify(const std::string& title, const std::string& body) override { shown.emplace_back(title, body); }
+  std::vector<std::pair<std::string, std::string>> shown;  // title and body of each
+  std::vector<Notification> notifications;                // each as given, its answers included
+  void show(const Notification& notification) override {
+    shown.emplace_back(notification.title, notification.body);
+    notifications.push_back(notification);
+  }
 };
 
 }  // namespace ondaro::testing

@@ -1,5 +1,6 @@
 export { installBridge } from "./installBridge";
 export type {
+  NotificationAction,
   NotificationPayload,
   OndaroBridge,
   ShortcutChangeResult,

@@ -114,6 +114,40 @@ describe("installBridge", () => {
     expect(failure).not.toBe("");
   });
 
+  it("hands the host's notification actions to every listener until removed", () => {
+    const { target } = fakeWindow();
+    const bridge = installBridge(target)!;
+    const store = vi.fn();
+    const frame = vi.fn(() => {
+      throw new Error("frame broke");
+    });
+    const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
+    const offStore = bridge.onNotificationAction(store);
+    bridge.onNotificationAction(frame);
+
+    target.__ondaroNotificationAction!("startNow:t1");
+    target.__ondaroNotificationAction!(42); // not an id: nobody hears it
+    expect(store.mock.calls).toEqual([["startNow:t1"]]);
+    expect(frame.mock.calls).toEqual([["startNow:t1"]]);
+    expect(quiet).toHaveBeenCalledWith("[Ondaro] A notification action failed:", expect.any(Error));
+
+    offStore();
+    target.__ondaroNotificationAction!("default");
+    expect(store).toHaveBeenCalledTimes(1);
+    expect(frame).toHaveBeenCalledTimes(2);
+    expect(() => {
+      (target as { __ondaroNotificationAction?: unknown }).__ondaroNotificationAction = () => {};
+    }).toThrow();
+    quiet.mockRestore();
+  });
+
+  it("passes a notification's actions to the host unchanged", async () => {
+    const { target, posted } = fakeWindow();
+    const actions = [{ id: "startNow:t1", label: "Start working" }];
+    await installBridge(target)!.showNotification({ title: "Time to start", body: "Tea", actions });
+    expect(posted).toEqual([{ command: "show_notification", args: { payload: { title: "Time to start", body: "Tea", actions } } }]);
+  });
+
   it("runs resume callbacks only when the view becomes visible, until removed", () => {
     const { target, setVisibility, listenerCount } = fakeWindow();
     const bridge = installBridge(target)!;

@@ -30,6 +30,24 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
   const saver = createSaver(sendText);
   // Before it ends, the host waits for the saves still travelling.
   Object.defineProperty(target, "__ondaroFlushSaves", { value: () => saver.flush(), configurable: false, writable: false });
+  // The host reports the action chosen on a notification; each listener
+  // picks the ids it knows. One listener's failure does not stop the others.
+  const actionListeners = new Set<(id: string) => void>();
+  const takeNotificationAction = (id: unknown) => {
+    if (typeof id !== "string") return;
+    for (const listener of [...actionListeners]) {
+      try {
+        listener(id);
+      } catch (error) {
+        console.error("[Ondaro] A notification action failed:", error);
+      }
+    }
+  };
+  Object.defineProperty(target, "__ondaroNotificationAction", {
+    value: takeNotificationAction,
+    configurable: false,
+    writable: false,
+  });
   const save = (document: unknown) =>
     saver(document).catch((reason: unknown) => {
       throw failureText(reason);
@@ -51,6 +69,13 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
       };
       target.document.addEventListener("visibilitychange", listener);
       return () => target.document.removeEventListener("visibilitychange", listener);
+    },
+    onNotificationAction: (callback) => {
+      const listener = (id: string) => callback(id);
+      actionListeners.add(listener);
+      return () => {
+        actionListeners.delete(listener);
+      };
     },
     getGlobalShortcut: () => invoke("get_global_shortcut"),
     setGlobalShortcut: (accelerator) => invoke("set_global_shortcut", { accelerator }),

@@ -1,11 +1,24 @@
 // Records that cross the command bridge between the view and the host.
 
+/** A button the desktop may show on a notification. */
+export interface NotificationAction {
+  /** Any text but "default", which names a click on the notification itself. */
+  id: string;
+  label: string;
+}
+
 export interface NotificationPayload {
   title: string;
   body: string;
   /** The host ignores it; notifications get the desktop's default behaviour. */
   silent?: boolean;
   urgent?: boolean;
+  /**
+   * Present: a click on the notification brings the window forward, and up
+   * to three buttons are offered where the desktop shows them. Without it
+   * the notification is a plain notice.
+   */
+  actions?: NotificationAction[];
 }
 
 export interface TrayStatusPayload {
@@ -76,6 +89,12 @@ export interface OndaroBridge {
   setAlwaysOnTop(flag: boolean): Promise<null>;
   /** Runs `callback` whenever the view becomes visible again; returns its remover. */
   onSystemResume(callback: () => void): () => void;
+  /**
+   * Runs `callback` with the id of each action chosen on a notification that
+   * carried `actions`: "default" for a click on it, else a button's id.
+   * Returns its remover.
+   */
+  onNotificationAction(callback: (id: string) => void): () => void;
   getGlobalShortcut(): Promise<string>;
   setGlobalShortcut(accelerator: string): Promise<ShortcutChangeResult>;
   getAutoStart(): Promise<boolean>;
@@ -108,6 +127,8 @@ export interface BridgeHostWindow {
   __ondaroShell?: ShellMarker;
   /** The host calls this before the program ends: settles once every save begun is answered. */
   __ondaroFlushSaves?: () => Promise<void>;
+  /** The host calls this with the id of the action chosen on a notification. */
+  __ondaroNotificationAction?: (id: unknown) => void;
   webkit?: { messageHandlers?: Record<string, ScriptMessageHandler | undefined> };
   document: Pick<Document, "visibilityState" | "addEventListener" | "removeEventListener">;
 }

@@ -7,12 +7,17 @@ import { Frame } from "./Frame";
 import { SCREEN_FAILED_TEXT } from "./ScreenBoundary";
 
 // The screens are stood in for: these tests are about the frame around them.
-const { shown } = vi.hoisted(() => ({
-  shown: (name: string) => (props: Record<string, unknown>) => {
-    if ((props.tasks as { title: unknown }[] | undefined)?.some((t) => t.title === "throws")) throw new Error("cannot draw");
-    return <p data-testid="screen">{name}</p>;
-  },
-}));
+const { shown, lastProps } = vi.hoisted(() => {
+  const lastProps: Record<string, Record<string, unknown>> = {};
+  return {
+    lastProps,
+    shown: (name: string) => (props: Record<string, unknown>) => {
+      lastProps[name] = props;
+      if ((props.tasks as { title: unknown }[] | undefined)?.some((t) => t.title === "throws")) throw new Error("cannot draw");
+      return <p data-testid="screen">{name}</p>;
+    },
+  };
+});
 vi.mock("../screens/compose/ComposeFlow", () => ({ ComposeFlow: shown("compose") }));
 vi.mock("../screens/countdown/CountdownScreen", () => ({ CountdownScreen: shown("countdown") }));
 vi.mock("../screens/countdown/PromptScreen", () => ({ PromptScreen: shown("prompt") }));
@@ -93,6 +98,23 @@ describe("Frame", () => {
     expect(dot.classList.contains("animate-breathe")).toBe(animation !== "");
     act(() => vi.advanceTimersByTime(1600));
     expect(dot.style.opacity === "" ? null : Number(dot.style.opacity)).toBe(stepped ? 0.35 : null);
+  });
+
+  it.each([
+    [false, null],
+    [true, { mode: "prepare", from: "prepare" }],
+  ])("painted directly %s: the compose flow's bottom cards get the window's background %j", async (direct, expected) => {
+    await mount({ paintsDirectly: direct });
+    expect(currentScreen()).toBe("compose");
+    expect(lastProps.compose.cardsBackdrop).toEqual(expected);
+  });
+
+  it("the compose flow arriving with a change of mode hears the mode the window fades from", async () => {
+    const { frame } = await mount({ paintsDirectly: true });
+    act(() => frame.actions.selectTab("stats"));
+    expect(currentScreen()).toBe("stats");
+    act(() => frame.actions.selectHome());
+    expect(lastProps.compose.cardsBackdrop).toEqual({ mode: "prepare", from: "stats" });
   });
 
   it("a paused task shows no breathing dot; the window buttons exist only inside the app", async () => {

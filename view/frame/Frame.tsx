@@ -62,6 +62,12 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
   const timerHidden = timerHiddenOf(frame);
   const screen = chooseScreen({ isLoaded: tasks.isLoaded, tab: frame.tab, activeTask: task, lastCompletedTask: tasks.lastCompletedTask });
   const background = chooseBackground({ tab: frame.tab, activeTask: task, lastCompletedTask: tasks.lastCompletedTask, now: tasks.now });
+  // The background of the last drawing: a screen arriving with a change of
+  // mode sees what the window fades from.
+  const backgroundBefore = useRef(background);
+  useEffect(() => {
+    backgroundBefore.current = background;
+  });
   const category = projectOf(task, tasks.categories);
 
   let content;
@@ -187,6 +193,7 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
           onScheduleParkedTask={act.scheduleParkedTask}
           onDeleteParkedTask={store.deleteTask}
           onCreateTask={act.createTask}
+          cardsBackdrop={frameStore.paintsDirectly ? { mode: background, from: backgroundBefore.current } : null}
         />
       );
       break;

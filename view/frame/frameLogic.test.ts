@@ -254,16 +254,21 @@ describe("check-ins", () => {
     expect(focusIntervalsReached(ms, minutes)).toBe(k);
   });
 
-  it("words the notifications", () => {
-    expect(pauseCheckInNotification("Tea", 5, true)).toEqual({
+  it("words the notifications and names their buttons for the task", () => {
+    expect(pauseCheckInNotification("Tea", 5, true, "t7")).toEqual({
       title: "Still taking a breather?",
       body: '"Tea" has been paused for 5m \u2014 resume, add 5m, or reschedule.',
       silent: true,
+      actions: [
+        { id: "resume:t7", label: "Resume" },
+        { id: "snoozePause:t7", label: "+5m break" },
+      ],
     });
-    expect(focusCheckInNotification("Tea", 40, false)).toEqual({
+    expect(focusCheckInNotification("Tea", 40, false, "t7")).toEqual({
       title: 'Still on "Tea"?',
       body: "40 min in \u2014 take a breath, sip water, or tap Keep going.",
       silent: false,
+      actions: [{ id: "keepGoing:t7", label: "Keep going" }],
     });
   });
 });

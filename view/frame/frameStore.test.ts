@@ -327,7 +327,11 @@ describe("frame store: pause check-in", () => {
     expect(s().pauseCheckInDue).toBe(true);
     expect(cues).toEqual(["warning5m"]);
     expect(notices(bridge)).toEqual([
-      { title: "Still taking a breather?", body: '"Essay" has been paused for 5m \u2014 resume, add 5m, or reschedule.', silent: false },
+      expect.objectContaining({
+        title: "Still taking a breather?",
+        body: '"Essay" has been paused for 5m \u2014 resume, add 5m, or reschedule.',
+        silent: false,
+      }),
     ]);
     await vi.advanceTimersByTimeAsync(20 * MIN);
     expect(notices(bridge)).toHaveLength(1);
@@ -361,6 +365,73 @@ describe("frame store: pause check-in", () => {
   });
 });
 
+describe("frame store: answers to notifications", () => {
+  /** A bridge whose host reports notification actions through `choose`. */
+  function answeringBridge() {
+    const listeners = new Set<(id: string) => void>();
+    const bridge = fakeBridge({
+      onNotificationAction: vi.fn((cb: (id: string) => void) => {
+        listeners.add(cb);
+        return () => listeners.delete(cb);
+      }),
+    });
+    return { bridge, choose: (id: string) => listeners.forEach((l) => l(id)), count: () => listeners.size };
+  }
+
+  it("a click on any of its notifications shows the home tab; stopping the frame stops listening", async () => {
+    const { bridge, choose, count } = answeringBridge();
+    const { a, s, stop } = await setup({ bridge, doc: docWith([fixtures.prompt({ id: "t" })], "t") });
+    a.selectTab("settings");
+    choose("startNow:elsewhere");
+    expect(s().tab).toBe("settings");
+    choose("default");
+    expect(s().tab).toBe("ondaro");
+    stop();
+    expect(count()).toBe(0);
+  });
+
+  it("the pause check-in's buttons resume or snooze while the check-in is due", async () => {
+    const { bridge, choose } = answeringBridge();
+    const storage = memoryStorage({ "ondaro:checkInMinutes": "0" });
+    const { s, harness, cues } = await setup({ bridge, storage, doc: docWith([fixtures.paused({ id: "t" })], "t") });
+    choose("snoozePause:t"); // not due yet: the card has no such button
+    expect(s().pauseSnoozeCount).toBe(0);
+    await vi.advanceTimersByTimeAsync(5 * MIN);
+    const ids = notices(bridge)[0].actions!.map((action) => action.id);
+    expect(ids).toEqual(["resume:t", "snoozePause:t"]);
+
+    choose("snoozePause:t");
+    expect(s()).toMatchObject({ pauseCheckInDue: false, pauseSnoozeCount: 1 });
+    expect(cues).toEqual(["warning5m", "tap"]);
+    await vi.advanceTimersByTimeAsync(5 * MIN);
+    expect(s().pauseCheckInDue).toBe(true);
+
+    choose("resume:t");
+    expect(harness.current()?.status).toBe("active");
+    const resumed = harness.doc();
+    choose("resume:t"); // again, from the first notification: stale
+    choose("snoozePause:t");
+    expect(harness.doc()).toBe(resumed);
+    expect(s().pauseSnoozeCount).toBe(1);
+  });
+
+  it("the focus check-in's Keep going counts momentum for its task only", async () => {
+    const { bridge, choose } = answeringBridge();
+    const storage = memoryStorage({ "ondaro:pauseReminderMinutes": "0" });
+    const task = fixtures.active({ id: "t", activeWorkMs: 20 * MIN });
+    const { harness } = await setup({ bridge, storage, doc: docWith([task], "t") });
+    expect(notices(bridge)[0].actions).toEqual([{ id: "keepGoing:t", label: "Keep going" }]);
+    choose("keepGoing:other");
+    expect(harness.current()?.keepGoingCount).toBe(0);
+    choose("keepGoing:t");
+    expect(harness.current()?.keepGoingCount).toBe(1);
+    expect(harness.cues).toContain("keepGoing");
+    harness.actions.completeTask();
+    choose("keepGoing:t");
+    expect(harness.doc().tasks[0]).toMatchObject({ status: "completed", keepGoingCount: 1 });
+  });
+});
+
 describe("frame store: focus check-in", () => {
   it("nudges each interval once; a resume at 41 minutes nudges for 40 at once, then at 60", async () => {
     const task = fixtures.paused({ id: "t", title: "Essay", activeWorkMs: 41 * MIN });
@@ -368,7 +439,7 @@ describe("frame store: focus check-in", () => {
     const { bridge, cues, harness } = await setup({ storage, doc: docWith([task], "t") });
     harness.actions.resumeWork();
     expect(notices(bridge)).toEqual([
-      { title: 'Still on "Essay"?', body: "40 min in \u2014 take a breath, sip water, or tap Keep going.", silent: true },
+      expect.objectContaining({ title: 'Still on "Essay"?', body: "40 min in \u2014 take a breath, sip water, or tap Keep going.", silent: true }),
     ]);
     expect(cues).toContain("keepGoing");
     harness.actions.keepGoing(); // a new task record re-arms without a second nudge

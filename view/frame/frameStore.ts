@@ -6,7 +6,8 @@
 
 import type { CueName } from "../../engine/cues";
 import type { Project, Task } from "../../engine/document";
-import { globalTimers, type TimerHandle, type Timers } from "../../engine/host";
+import { globalTimers, NOTIFICATION_CLICK, type TimerHandle, type Timers } from "../../engine/host";
+import { currentChoice } from "../../engine/notificationActions";
 import type { TaskStore, TaskStoreState } from "../../engine/store";
 import type { DesktopFeatures, OndaroBridge, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
 import type { ComposeDraft, CreateOptions, ScheduleOptions } from "../screens/props";
@@ -420,7 +421,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         pauseHandle = null;
         set({ pauseCheckInDue: true });
         sound.playCue("warning5m");
-        notify(pauseCheckInNotification(title, minutes, sound.isEnabled()));
+        notify(pauseCheckInNotification(title, minutes, sound.isEnabled(), task.id));
       }, minutes * 60_000);
     }
 
@@ -449,7 +450,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         if (k > 0 && k > lastNudged) {
           lastNudged = k;
           sound.playCue("keepGoing");
-          notify(focusCheckInNotification(taskTitle(task), minutes * k, sound.isEnabled()));
+          notify(focusCheckInNotification(taskTitle(task), minutes * k, sound.isEnabled(), task.id));
         }
       };
       check();
@@ -474,6 +475,25 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       syncTray(tasksState);
     }
 
+    // Answers to the notifications: a click shows the home tab, where the
+    // current task is (every notification of the view is about it); the
+    // check-ins' buttons run what the card's buttons run while they still fit.
+    function onNotificationAction(id: string): void {
+      if (stopped) return;
+      if (id === NOTIFICATION_CLICK) return set({ tab: HOME_TAB });
+      const choice = currentChoice(id, taskStore.getState().activeTask);
+      if (choice?.name === "resume") tasks().resumeWork();
+      else if (choice?.name === "snoozePause" && state.pauseCheckInDue) actions.snoozePause();
+      else if (choice?.name === "keepGoing") tasks().keepGoing();
+    }
+    let offActions = () => {};
+    try {
+      const off: unknown = bridge?.onNotificationAction?.(onNotificationAction);
+      if (typeof off === "function") offActions = off as () => void;
+    } catch {
+      // Without it the notifications simply carry no answers.
+    }
+
     const offTasks = taskStore.subscribe(sync);
     listeners.add(sync);
     sync();
@@ -481,6 +501,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     return () => {
       stopped = true;
       offTasks();
+      offActions();
       listeners.delete(sync);
       if (updateHandle !== null) timers.clearTimeout(updateHandle);
       cancelPause();

@@ -4,6 +4,7 @@
 import type { Project, Task } from "../../engine/document";
 import type { TaskMetaChanges } from "../../engine/store";
 import type { DesktopFeatures, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+import type { BackgroundMode } from "../theme/backgrounds";
 
 /** A title, project and first step waiting to prefill the compose flow. */
 export interface ComposeDraft {
@@ -35,6 +36,13 @@ export interface ComposeFlowProps {
   onScheduleParkedTask: (id: string, minutes: number, options?: ScheduleOptions) => void;
   onDeleteParkedTask: (id: string) => void;
   onCreateTask: (title: string, minutes: number, options?: CreateOptions) => void;
+  /**
+   * The window's mode background (and the one it fades from) while the page
+   * is painted without a GPU (no backdrop blur): the bottom cards then lie on
+   * a copy of it, so the step number does not show through them. Absent
+   * otherwise.
+   */
+  cardsBackdrop?: { mode: BackgroundMode; from: BackgroundMode } | null;
 }
 
 export interface CountdownScreenProps {

@@ -18,17 +18,22 @@ export function storeBridgeFrom(host: unknown): StoreBridge | null {
       if (typeof member !== "function") return Promise.reject(new Error(`the bridge has no ${name}`));
       return member.apply(h, args) as Promise<unknown>;
     };
+  // A registration whose member is missing registers nothing.
+  const listen =
+    <A extends unknown[]>(name: string) =>
+    (callback: (...args: A) => void): (() => void) => {
+      const member = h[name];
+      if (typeof member !== "function") return () => {};
+      const off: unknown = member.call(h, callback);
+      return typeof off === "function" ? (off as () => void) : () => {};
+    };
   return {
     loadData: call("loadData"),
     saveData: call("saveData"),
     showNotification: call("showNotification"),
     focusWindow: call("focusWindow"),
-    onSystemResume(callback) {
-      const member = h.onSystemResume;
-      if (typeof member !== "function") return () => {};
-      const off = member.call(h, callback);
-      return typeof off === "function" ? (off as () => void) : () => {};
-    },
+    onSystemResume: listen("onSystemResume"),
+    onNotificationAction: listen("onNotificationAction"),
   };
 }
 

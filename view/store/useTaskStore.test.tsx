@@ -80,13 +80,21 @@ describe("the browser wiring", () => {
     store.dispose();
   });
 
-  it("turns a missing bridge member into a failed call and registers the resume hook", async () => {
+  it("turns a missing bridge member into a failed call and registers the resume and action hooks", async () => {
     const resume = vi.fn(() => () => {});
-    const bridge = storeBridgeFrom({ onSystemResume: resume })!;
+    const off = vi.fn();
+    const actions = vi.fn(() => off);
+    const bridge = storeBridgeFrom({ onSystemResume: resume, onNotificationAction: actions })!;
     await expect(bridge.saveData({})).rejects.toThrow("saveData");
     const callback = () => {};
     bridge.onSystemResume!(callback);
     expect(resume).toHaveBeenCalledWith(callback);
+    const chosen = (_id: string) => {};
+    bridge.onNotificationAction!(chosen)();
+    expect(actions).toHaveBeenCalledWith(chosen);
+    expect(off).toHaveBeenCalledTimes(1);
+    // An older host without the hook: registering does nothing and fails nothing.
+    expect(() => storeBridgeFrom({})!.onNotificationAction!(chosen)()).not.toThrow();
     expect(storeBridgeFrom(undefined)).toBeNull();
   });
 

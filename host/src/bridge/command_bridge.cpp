@@ -6,6 +6,7 @@
 
 #include "app/window_routines.h"
 #include "app_config.h"
+#include "bridge/notification_actions.h"
 
 namespace ondaro::bridge {
 namespace {
@@ -169,8 +170,24 @@ CommandOutcome CommandBridge::show_notification(const json& payload) {
   if (auto e = check(cmd, payload, "urgent", Kind::Boolean, urgent, "payload.", /*optional=*/true))
     return CommandOutcome::failure(*e);
 
+  auto actions = read_notification_actions(cmd, payload);
+  if (auto* e = std::get_if<std::string>(&actions)) return CommandOutcome::failure(*e);
+
   if (urgent && urgent->get<bool>()) services_.window.request_attention();
-  services_.notifier.notify(title->get<std::string>(), body->get<std::string>());
+  Notification notification{title->get<std::string>(), body->get<std::string>(), {}, {}, {}};
+  if (auto& offered = std::get<0>(actions)) {
+    // A notification that invites an action brings the window forward when
+    // clicked; the page hears the click and every button chosen.
+    notification.actions = std::move(*offered);
+    notification.on_click = [this] {
+      show_routine(services_.window);
+      if (services_.page) services_.page->notification_action(kNotificationClick);
+    };
+    notification.on_action = [this](const std::string& id) {
+      if (services_.page) services_.page->notification_action(id);
+    };
+  }
+  services_.notifier.show(notification);
   return CommandOutcome::success(null_result());
 }
 

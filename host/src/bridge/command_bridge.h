@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "bridge/page_events.h"
 #include "data/data_store.h"
 #include "data/document_preload.h"
 #include "platform/autostart.h"
@@ -52,6 +53,8 @@ struct Services {
   update::Updater* updater = nullptr;  // none: updates are not configured in this build
   // The document read at start: the page's first load takes it.
   data::DocumentPreload* preload = nullptr;
+  // Hears which action a notification's user chose.
+  PageEvents* page = nullptr;
 };
 
 class CommandBridge {

@@ -189,8 +189,9 @@ int run_app(const StartOptions& options, char* program_name) {
                                       stored_settings["settings"] = document["settings"];
                                     g_idle_add(run_once, &after_read);
                                   });
-    bridge::CommandBridge bridge(
-        state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart, &updater, &preload});
+    bridge::PageEvents page_events;  // connected once the web view exists
+    bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart,
+                                                         &updater, &preload, &page_events});
 
     activation.window = &window;
     activation.quit = [&quit] { quit.request(); };
@@ -200,6 +201,7 @@ int run_app(const StartOptions& options, char* program_name) {
         bridge, [&main_window](const std::string&) { main_window.start_dragging(); }, options.automation);
     flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
     restart.set_page_ending([&view](std::function<void()> ended) { view.end_page(std::move(ended)); });
+    page_events.connect([&view](const std::string& id) { view.notification_action(id); });
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden, window);
     // Lives on in the tray (or minimised) while the window is hidden.
@@ -213,6 +215,7 @@ int run_app(const StartOptions& options, char* program_name) {
     char* run_args[] = {program_name, nullptr};
     const int run_status = g_application_run(G_APPLICATION(app), 1, run_args);
     if (status == 0) status = run_status;
+    page_events.disconnect();  // the view goes before the notifier
     g_application_release(G_APPLICATION(app));
     tray.remove();
     destroy_windows(app);

@@ -244,6 +244,30 @@ void AppWebView::flush_saves(std::function<void()> flushed) {
                                                  flush_finished, new std::function<void()>(std::move(flushed)));
 }
 
+namespace {
+void action_delivered(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  if (error) {
+    g_printerr("Ondaro: the page could not take a notification's action: %s\n", error->message);
+    g_error_free(error);
+  }
+}
+}  // namespace
+
+void AppWebView::notification_action(const std::string& action_id) {
+  // The id travels as an argument, never spliced into the script's text.
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(action_id.c_str()));
+  constexpr const char* script =
+      "if (typeof window.__ondaroNotificationAction === 'function') window.__ondaroNotificationAction(id);"
+      "return true;";
+  webkit_web_view_call_async_javascript_function(view_, script, -1, g_variant_builder_end(&arguments), nullptr,
+                                                 nullptr, nullptr, action_delivered, nullptr);
+}
+
 void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri || !is_own_page_uri(uri)) return finish_with_error(request, "unknown origin");

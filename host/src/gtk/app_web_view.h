@@ -38,6 +38,9 @@ class AppWebView {
   // follows. The page is gone afterwards.
   void end_page(std::function<void()> ended);
 
+  // Tells the page which action of one of its notifications was chosen.
+  void notification_action(const std::string& action_id);
+
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);

@@ -103,7 +103,59 @@ class ComposeOnDesktop(unittest.TestCase):
         # textContent: WebDriver's visible text is empty while a step fades in.
         return self.find(css).get_attribute("textContent")
 
+    def window_picture(self, name):
+        """The app's window as the X server shows it, once two pictures in a row agree."""
+        window = self.desk.main_windows()[0]
+        path = os.path.join(self.desk.root, name + ".png")
+        previous = os.path.join(self.desk.root, name + "-previous.png")
+        def steady():
+            os.replace(path, previous) if os.path.exists(path) else None
+            self.desk.run(["import", "-window", window, path])
+            return os.path.exists(previous) and self.differing(path, previous, None, fuzz=0) == 0
+        poll(steady, what=f"a steady picture of {name}")
+        return path
+
+    def differing(self, a, b, box, fuzz=2):
+        """How many pixels of `box` (left, top, width, height; None: all) differ between pictures a and b."""
+        crop = ["-crop", "{2}x{3}+{0}+{1}".format(*box), "+repage"] if box else []
+        pictures = [os.path.join(self.desk.root, f"crop-{i}.png") for i in (0, 1)]
+        for picture, target in zip((a, b), pictures):
+            self.desk.run(["convert", picture, *crop, target])
+        result = self.desk.run(["compare", "-metric", "AE", "-fuzz", f"{fuzz}%", *pictures, "null:"])
+        return int(float(result.stderr.decode().split()[0]))
+
     # -- journeys ---------------------------------------------------------------
+    def test_the_step_number_shows_around_the_bottom_cards_and_not_through_them(self):
+        if app_fixtures.paints_through_a_gpu():
+            self.skipTest("composited with a GPU, the cards blur what lies behind them themselves")
+        self.start()
+        self.title_field.send_keys("Water the plants")
+        rects = """
+          const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
+          return { cards: box(document.querySelector('.compose-bottom')),
+                   number: box(document.querySelector('.compose-watermark-box')) };"""
+        hide = "document.querySelector('.compose-watermark-box').style.visibility = arguments[0]; return true;"
+        for step, onward in ((1, "Continue"), (2, "Skip to timing"), (3, None)):
+            self.settle()
+            shown = self.window_picture(f"step-{step}")
+            app_fixtures.web_screenshot(self.session, f"compose-number-behind-cards-step{step}.png")
+            self.session.execute(hide, "hidden")
+            hidden = self.window_picture(f"step-{step}-no-number")
+            self.session.execute(hide, "visible")
+            at = self.session.execute(rects)
+            left, top, width, height = at["cards"]
+            # The cards' rounded corners and edges keep a pixel's margin.
+            inside = (left + 12, top + 2, width - 24, height - 4)
+            self.assertEqual(self.differing(shown, hidden, inside), 0, f"the number shows through the cards of step {step}")
+            n_left, n_top, _, _ = at["number"]
+            above = (n_left, n_top, min(520, left + width) - n_left, top - n_top)
+            self.assertGreater(self.differing(shown, hidden, above), 500, f"the number of step {step} is not drawn")
+            if onward:
+                app_fixtures.button(self.driver, onward).click()
+                poll(lambda: self.session.execute(
+                    "return document.querySelector('.compose-watermark').textContent") == str(step + 1),
+                     what=f"step {step + 1}")
+
     def test_compose_with_a_project_a_first_step_and_30_minutes(self):
         self.start()
         self.wait_heading("Prepare / One thing")

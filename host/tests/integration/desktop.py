@@ -42,6 +42,9 @@ def poll(check, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notification_standin.py")
+STANDIN_CALL = ["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
+                "--object-path", "/org/freedesktop/Notifications", "--method"]
 SERVICES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_services.py")
 
 
@@ -58,7 +61,11 @@ def warm_pixels(png):
 
 
 class TestDesktop:
-    def __init__(self, tray="xembed", wayland=False, portal=False):
+    def __init__(self, tray="xembed", wayland=False, portal=False, notifications="dunst"):
+        """`notifications`: "dunst" (X11 only), or "standin" (notification_standin.py,
+        whose buttons a test can choose), or "standin-no-buttons" (the same,
+        saying it shows no buttons)."""
+        self.notification_service = notifications
         self.tray = tray
         self.wayland = wayland
         self.portal = portal
@@ -161,8 +168,8 @@ class TestDesktop:
             self._spawn("openbox", ["openbox", "--sm-disable"])
             if self.tray == "xembed":
                 self.start_xembed_tray()
-            self._spawn("dunst", ["dunst"])
-            poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
+        if not self.wayland or self.notification_service != "dunst":
+            self._start_notifications()
         if self.tray == "status-notifier":
             self.start_tray_host()
         if self.portal:
@@ -173,6 +180,20 @@ class TestDesktop:
                                "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
                                "--transparent", "false", "--tint", "0x202020"])
         poll(lambda: self.search_windows("--class", "trayer"), what="the tray")
+
+    def _start_notifications(self):
+        if self.notification_service == "dunst":
+            self._spawn("dunst", ["dunst"])
+            poll(lambda: self.run_ok(["dunstctl", "is-paused"]), what="the notification daemon")
+        else:
+            flags = ["--no-actions"] if self.notification_service == "standin-no-buttons" else []
+            self._spawn("notifications", ["/usr/bin/python3", STANDIN, *flags])
+            # Asked of the bus, not the name: a call to the name before the
+            # stand-in owns it would have the bus start dunst in its place.
+            poll(lambda: "true" in self.run_ok(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                                "--object-path", "/org/freedesktop/DBus", "--method",
+                                                "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"]),
+                 what="the stand-in notification service")
 
     def _start_service(self, name, *args):
         service = self._spawn(name, ["/usr/bin/python3", SERVICES, *args], stdout=subprocess.PIPE)
@@ -333,6 +354,22 @@ class TestDesktop:
             return []
         entries = json.loads(raw)["data"][0]
         return [(e["summary"]["data"], e["body"]["data"]) for e in entries]
+
+    def shown_by_standin(self):
+        """Every notification the stand-in service was asked to show, oldest
+        first: dicts with id, app, summary, body, actions ([key, label]) and
+        hints."""
+        import ast
+        import json
+        reply = self.run_ok(STANDIN_CALL + ["org.ondaro.test.Notifications.Shown"])
+        # gdbus prints a one-element tuple holding the JSON text: ('[...]',)
+        return json.loads(ast.literal_eval(reply.strip())[0]) if reply else []
+
+    def choose_in_standin(self, number, key):
+        """The user chooses action `key` ("default": a click) on notification `number`."""
+        result = self.run(STANDIN_CALL + ["org.ondaro.test.Notifications.Choose", str(number), key])
+        if result.returncode != 0:
+            raise AssertionError(f"the stand-in could not choose {key}: {result.stderr.decode()}")
 
     def watch_notification_calls(self):
         """Starts recording every Notify call on the session bus, hints included

@@ -6,6 +6,7 @@ import { Glyph, ScreenHeading } from "../../theme";
 import type { ComposeDraft, ComposeFlowProps } from "../props";
 import { DEFAULT_SURPRISE_RANGE_ID, NEW_PROJECT_START_COLOR, drawSurpriseMinutes, nextPaletteColor, surpriseRange } from "../shared/constants";
 import { limitText } from "../shared/taskText";
+import { CardsBackdrop } from "./CardsBackdrop";
 import { ContextStep } from "./ContextStep";
 import {
   FIRST_STEP_MAX_LENGTH,
@@ -288,6 +289,7 @@ export function ComposeFlow(props: ComposeFlowProps) {
           {step}
         </span>
       </div>
+      {props.cardsBackdrop && <CardsBackdrop {...props.cardsBackdrop} />}
       <div className="compose-header">
         <ScreenHeading key={`${first}|${second}`} className="animate-view" first={first} second={second} />
         <div className="compose-nav">

@@ -27,7 +27,7 @@ class NotificationAnswers(unittest.TestCase):
     # -- helpers ------------------------------------------------------------
     def start_with(self, task, notifications="standin"):
         """The app on a new desktop, with `task` current."""
-        self.desk = TestDesktop(notifications).start()
+        self.desk = TestDesktop(notifications=notifications).start()
         self.addCleanup(self.desk.stop)
         app_fixtures.write_document(self.desk, app_fixtures.document_of([task], "task-1"))
         self.session = app_fixtures.start_session(self, self.desk)

@@ -2,8 +2,10 @@
 // over, measured from screenshots against the pixels really behind it, in
 // Chromium and in WebKitGTK: 4.5:1 (3:1 for large text, and for the icons
 // that are a button's only mark). Asked for more contrast, the app gives
-// 7:1 (4.5:1 large). Screenshots and a table of every figure land in
-// build/screenshots/contrast.
+// 7:1 (4.5:1 large); asked for less motion, nothing in it moves. Chromium is
+// asked through its media emulation, WebKitGTK through GTK's own settings
+// (the high-contrast theme, animations switched off), as a desktop would.
+// Screenshots and a table of every figure land in build/screenshots/contrast.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
@@ -62,8 +64,8 @@ function webkitDriver(session: WebKitSession): Driver {
 }
 
 /** Opens the app page on `state` and waits until it shows that state's screen over its background. */
-async function reach(driver: Driver, state: string) {
-  await driver.open(`${served.url}?state=${state}`);
+async function reach(driver: Driver, state: string, extra = "") {
+  await driver.open(`${served.url}?state=${state}${extra}`);
   const reached = await waitFor(
     `the app page to reach ${state}`,
     () => driver.run(() => window.appPage?.reached ?? null),
@@ -158,20 +160,60 @@ function writeReport(file: string, report: string[]) {
 function contrastSuite(variant: string, more: boolean, driver: () => Driver) {
   const report: string[] = [];
   afterAll(() => writeReport(`${driverName(driver())}-${variant}.md`, report));
+  it("sees the preferences it is run under", async () => {
+    await reach(driver(), "compose");
+    expect(await driver().run(() => window.appPage.preferencesSeen())).toEqual({ moreContrast: more, lessMotion: false });
+  });
   it.each(STATE_NAMES)(`%s: every mark reaches its contrast`, async (state) => {
     expect(await checkState(driver(), state, variant, more, report)).toEqual([]);
   });
 }
 
+/** States with every kind of motion: screen entrances, reels, the ruler, the glint, the live dot (CSS and stepped). */
+const MOVING: readonly (readonly [state: string, extra: string])[] = [
+  ["countdown", ""],
+  ["countdown", "&paint=direct"],
+  ["countdown-hidden", ""],
+  ["compose-timing", ""],
+  ["focus", "&paint=direct"],
+];
+
+/** What still moves in each of the moving states, once each has been reached. */
+async function motionIn(driver: Driver): Promise<string[]> {
+  const left: string[] = [];
+  for (const [state, extra] of MOVING) {
+    await reach(driver, state, extra);
+    left.push(...(await driver.run(() => window.appPage.motionLeft())).map((m) => `${state}${extra}: ${m}`));
+  }
+  return left;
+}
+
+/** Asked for less motion, nothing moves; as set up, the same states do move (so the check can tell). */
+function motionSuite(less: boolean, driver: () => Driver) {
+  it(less ? "asked for less motion, holds everything still" : "as set up, moves (the breath, the glint, the transitions)", async () => {
+    await reach(driver(), "compose");
+    expect((await driver().run(() => window.appPage.preferencesSeen())).lessMotion).toBe(less);
+    const left = await motionIn(driver());
+    if (less) expect(left).toEqual([]);
+    else {
+      for (const kind of ["running calmBreathe", "running horizonWave", "stepped breathing", "transition of"]) {
+        expect(left.some((m) => m.includes(kind)), kind).toBe(true);
+      }
+    }
+  });
+}
+
 // ---- Chromium (Playwright) ----
 
-describe.skipIf(!hasChromium)("contrast in Chromium", () => {
+describe.skipIf(!hasChromium)("contrast and motion in Chromium", () => {
   let browser: ChromiumSession;
+  let page: Page;
   let driver: Driver;
 
   beforeAll(async () => {
     browser = await launchChromium("contrast", VIEWPORT);
-    driver = chromiumDriver(await browser.context.newPage());
+    page = await browser.context.newPage();
+    driver = chromiumDriver(page);
     names.set(driver, "chromium");
   });
 
@@ -183,28 +225,57 @@ describe.skipIf(!hasChromium)("contrast in Chromium", () => {
     await expectCalibrated(driver);
   });
 
-  describe("as set up", () => contrastSuite("default", false, () => driver));
+  describe("as set up", () => {
+    contrastSuite("default", false, () => driver);
+    motionSuite(false, () => driver);
+  });
+
+  describe("asked for more contrast", () => {
+    beforeAll(() => page.emulateMedia({ contrast: "more" }));
+    afterAll(() => page.emulateMedia({ contrast: null }));
+    contrastSuite("more-contrast", true, () => driver);
+  });
+
+  describe("asked for less motion", () => {
+    beforeAll(() => page.emulateMedia({ reducedMotion: "reduce" }));
+    afterAll(() => page.emulateMedia({ reducedMotion: null }));
+    motionSuite(true, () => driver);
+  });
 });
 
 // ---- WebKitGTK (WebKitWebDriver driving MiniBrowser) ----
 
-describe.skipIf(!hasWebKitGtk)("contrast in WebKitGTK", () => {
-  let session: WebKitSession;
-  let driver: Driver;
-
+/** A WebKitGTK session under the given GTK settings, for the tests of one describe block. */
+function webkitUnder(gtkSettings: string[]): () => Driver {
+  let session: WebKitSession | undefined;
+  let driver: Driver | undefined;
   beforeAll(async () => {
-    session = await startWebKit({ viewport: VIEWPORT });
+    session = await startWebKit({ viewport: VIEWPORT, gtkSettings });
     driver = webkitDriver(session);
     names.set(driver, "webkitgtk");
   });
-
   afterAll(async () => {
     await session?.close();
   });
+  return () => driver!;
+}
 
-  it("measures marks of known colours as their colours give", async () => {
-    await expectCalibrated(driver);
+describe.skipIf(!hasWebKitGtk)("contrast and motion in WebKitGTK", () => {
+  describe("as set up", () => {
+    const driver = webkitUnder([]);
+    it("measures marks of known colours as their colours give", async () => {
+      await expectCalibrated(driver());
+    });
+    contrastSuite("default", false, driver);
+    motionSuite(false, driver);
   });
 
-  describe("as set up", () => contrastSuite("default", false, () => driver));
+  describe("under the desktop's high-contrast theme", () => {
+    const driver = webkitUnder(["gtk-theme-name=HighContrast"]);
+    contrastSuite("more-contrast", true, driver);
+  });
+
+  describe("with the desktop's animations switched off", () => {
+    motionSuite(true, webkitUnder(["gtk-enable-animations=false"]));
+  });
 });

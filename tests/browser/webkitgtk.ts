@@ -24,6 +24,8 @@ export interface WebKitSession {
   open(url: string): Promise<void>;
   /** Runs `fn` in the page with `args` and returns what it returns (a promise is awaited). */
   run<T, A extends unknown[] = []>(fn: (...args: A) => T, ...args: A): Promise<Awaited<T>>;
+  /** Clicks the first element matching `selector` as a user would (through the driver, not a script). */
+  click(selector: string): Promise<void>;
   screenshot(): Promise<Buffer>;
   pixels(): Promise<Pixels>;
   close(): Promise<void>;
@@ -72,6 +74,10 @@ export async function startWebKit(options: WebKitOptions = {}): Promise<WebKitSe
         return answer.value;
       });
     },
+    async click(selector) {
+      const element = await call("POST", "/element", { using: "css selector", value: selector });
+      await call("POST", `/element/${Object.values(element)[0]}/click`, {});
+    },
     async screenshot() {
       return Buffer.from(await call("GET", "/screenshot"), "base64");
     },
@@ -106,6 +112,7 @@ export async function startWebKit(options: WebKitOptions = {}): Promise<WebKitSe
       capabilities: {
         alwaysMatch: {
           "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+          // Scripts that wait for the page (settling, a cross-fade) get the same deadline as every other wait.
           timeouts: { script: WAIT_MS },
         },
       },

@@ -7,16 +7,19 @@ import { createRoot } from "react-dom/client";
 import type { OndaroBridge } from "../../../view/bridge/types";
 import "../../../view/theme/theme.css";
 import { STATES, until, type AppState } from "./states";
+import { motionLeft, preferencesSeen } from "./motion";
 import { holdStill, inkItems, showInk } from "./textItems";
 
-const name = new URLSearchParams(location.search).get("state") ?? "compose";
+const query = new URLSearchParams(location.search);
+const name = query.get("state") ?? "compose";
 const page = {
   /** "screen/mode" once the state is reached, or "failed: …". */
   reached: null as string | null,
   inkItems,
   holdStill,
   showInk,
-  states: Object.keys(STATES),
+  motionLeft,
+  preferencesSeen,
 };
 Object.assign(window, { appPage: page });
 
@@ -25,7 +28,8 @@ function fakeHost(state: AppState): OndaroBridge {
   const document = state.document(Date.now());
   return {
     isDesktopShell: true,
-    paintsDirectly: false,
+    // `&paint=direct`: the page is painted without a GPU, and live markers breathe by script.
+    paintsDirectly: query.get("paint") === "direct",
     loadData: () => (document ? answer(document) : new Promise(() => {})),
     saveData: () => answer(null),
     getDataPath: () => answer("/tmp/ondaro-data.json"),
@@ -53,8 +57,9 @@ async function start() {
   localStorage.setItem("ondaro:soundEnabled", "false");
   if (state.timerHidden) localStorage.setItem("ondaro:timerHidden", "true");
   if (state.hurry) {
+    // Only that one length: a driver's own script timeout runs on the page's timers too.
     const later = window.setTimeout;
-    window.setTimeout = ((fn: TimerHandler, ms?: number, ...rest: unknown[]) => later(fn, (ms ?? 0) >= 60_000 ? 0 : ms, ...rest)) as typeof setTimeout;
+    window.setTimeout = ((fn: TimerHandler, ms?: number, ...rest: unknown[]) => later(fn, ms === state.hurry ? 0 : ms, ...rest)) as typeof setTimeout;
   }
   Object.defineProperty(window, "ondaro", { value: Object.freeze(fakeHost(state)), configurable: false, writable: false });
   // The app reads the host and the stored preferences when it is first imported.
@@ -82,7 +87,7 @@ function Calibration() {
       {box("#06060a", <span style={{ color: "rgba(255, 255, 255, 0.45)" }}>Dim white on near-black</span>)}
       {box("#000000", <span style={{ opacity: 0.5 }}><span style={{ color: "#ffffff" }}>Half-faded white on black</span></span>)}
       {box("#e8a040", <span style={{ color: "#ffffff" }}>White on amber</span>)}
-      {box("#e8a040", <span style={{ color: "#ffffff", textShadow: "0 0 3px #000, 0 0 6px #000" }}>White on amber, shadowed</span>)}
+      {box("#e8a040", <span style={{ color: "#ffffff", textShadow: "0 0 2px #000, 0 0 2px #000, 0 0 6px #000" }}>White on amber, shadowed</span>)}
       {box(
         "#06060a",
         <button type="button" aria-label="Remove" style={{ background: "none", border: 0, color: "rgba(255, 255, 255, 0.45)" }}>

@@ -14,8 +14,8 @@ export interface AppState {
   /** The document `loadData` answers with; null: it never answers (the app stays loading). */
   document: (now: number) => OndaroDocument | null;
   timerHidden?: boolean;
-  /** Timers of a minute or more fire at once (the pause check-in). */
-  hurry?: boolean;
+  /** Timers of exactly this many milliseconds fire at once (the pause check-in's five minutes). */
+  hurry?: number;
   update?: UpdateCheckResult;
   shortcutChange?: ShortcutChangeResult;
   /** Clicks and typing after the first screen is shown. */
@@ -242,7 +242,7 @@ export const STATES: Record<string, AppState> = {
   "paused-check-in": {
     screen: "focus",
     mode: "paused",
-    hurry: true,
+    hurry: 5 * MIN,
     document: (now) => withCurrent(working(now, "paused"), now),
     steps: async () => {
       await until("the pause check-in", () => find(".check-in-card"));

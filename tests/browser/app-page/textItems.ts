@@ -94,7 +94,9 @@ export async function showInk(which: "all" | "none" | number): Promise<void> {
 /** The rules that paint `owner` (and what it holds that is no mark of its own) in its present colours. */
 function restoreRules(owner: Element, id: number): string[] {
   const cs = getComputedStyle(owner);
-  const fill = cs.getPropertyValue("-webkit-text-fill-color") || cs.color;
+  const own = cs.getPropertyValue("-webkit-text-fill-color");
+  // A fill that only follows the colour keeps following it, so a field's placeholder keeps its own.
+  const fill = !own || own === cs.color ? "currentcolor" : own;
   const me = `[${ID}="${id}"]`;
   return [`${me}, ${me} :not([${GROUP}]) { color: ${cs.color} !important; -webkit-text-fill-color: ${fill} !important; }`];
 }

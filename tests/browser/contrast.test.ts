@@ -11,6 +11,7 @@ import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { AppPage } from "./app-page/main";
+import { inkMark } from "./app-page/textItems";
 import { STATES } from "./app-page/states";
 import { hasChromium, launchChromium, type ChromiumSession } from "./chromium";
 import { measure, requiredRatio, type Measured } from "./contrast";
@@ -75,6 +76,17 @@ async function reach(driver: Driver, state: string, extra = "") {
   await driver.run(pageSettled);
 }
 
+/** Switches the ink to `which` and returns the first screenshot that shows it (by its mark). */
+async function shotWithInk(driver: Driver, which: "none" | number): Promise<Pixels> {
+  await driver.run((w) => window.appPage.showInk(w), which);
+  const mark = inkMark(which);
+  return waitFor(
+    `a screenshot with the ink of ${which}`,
+    async () => decodePng(await driver.screenshot()),
+    (p) => mark.every((v, i) => p.rgba[i] === v),
+  );
+}
+
 /**
  * Screenshots the page as it is (saved as `shot`), without any ink, and with
  * the ink of each group of marks alone; measures every mark.
@@ -83,13 +95,9 @@ async function measureShown(driver: Driver, shot: string): Promise<Measured[]> {
   await driver.run(() => window.appPage.holdStill(true));
   const items = await driver.run(() => window.appPage.inkItems());
   writeFileSync(join(SHOTS, `${shot}.png`), await driver.screenshot());
-  await driver.run((which) => window.appPage.showInk(which), "none" as const);
-  const bare = decodePng(await driver.screenshot());
+  const bare = await shotWithInk(driver, "none");
   const inked: Pixels[] = [];
-  for (let group = 0; group <= Math.max(-1, ...items.map((i) => i.group)); group++) {
-    await driver.run((which) => window.appPage.showInk(which), group);
-    inked.push(decodePng(await driver.screenshot()));
-  }
+  for (let group = 0; group <= Math.max(-1, ...items.map((i) => i.group)); group++) inked.push(await shotWithInk(driver, group));
   await driver.run((which) => window.appPage.showInk(which), "all" as const);
   await driver.run(() => window.appPage.holdStill(false));
   return items.map((item) => measure(item, inked[item.group], bare));

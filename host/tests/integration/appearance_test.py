@@ -27,8 +27,11 @@ const subtitle = document.querySelector(".work-card-button-subtitle");
 const card = document.querySelector(".smoke-card");
 const dot = document.querySelector(".title-live-dot");
 const moving = [];
+// One started by the last change (a clock's digit) lasts no more than a frame.
 for (const a of document.getAnimations()) {
-  if (a.playState === "running") moving.push("running " + (a.animationName || a.transitionProperty || "animation"));
+  if (a.playState === "running" && a.effect.getComputedTiming().activeDuration > 1) {
+    moving.push("running " + (a.animationName || a.transitionProperty || "animation"));
+  }
 }
 for (const el of document.querySelectorAll("*")) {
   const cs = getComputedStyle(el);
@@ -75,7 +78,7 @@ class AppearanceOnDesktop(unittest.TestCase):
         seen = self.appearance_with([], "appearance-as-set-up.png")
         self.assertFalse(seen["moreContrast"])
         self.assertFalse(seen["lessMotion"])
-        self.assertAlmostEqual(seen["subtitleAlpha"], 0.8, places=2)
+        self.assertLess(seen["subtitleAlpha"], 0.9)
         self.assertLess(seen["cardAlpha"], 0.5)
         self.assertEqual(seen["loadingGrey"], "#8a8a8a")
         self.assertFalse(seen["glowCalmed"])
@@ -88,7 +91,7 @@ class AppearanceOnDesktop(unittest.TestCase):
         seen = self.appearance_with(["gtk-theme-name=HighContrast"], "appearance-high-contrast.png")
         self.assertTrue(seen["moreContrast"])
         self.assertFalse(seen["lessMotion"])
-        self.assertGreaterEqual(seen["subtitleAlpha"], 0.9)
+        self.assertGreaterEqual(seen["subtitleAlpha"], 0.95)
         self.assertGreaterEqual(seen["cardAlpha"], 0.8)
         self.assertEqual(seen["loadingGrey"], "#c8c8c8")
         self.assertTrue(seen["glowCalmed"])

@@ -10,14 +10,15 @@ function describe(el: Element | null): string {
 }
 
 /**
- * Animations still running, elements whose transitions or animations last
- * longer than a frame would notice (over 1 ms), and live markers stepped by
- * script (an opacity set on them).
+ * Animations still running that last longer than a frame would notice (over
+ * 1 ms; one the clock's last tick started ends within its frame), elements
+ * whose transitions or animations would, and live markers stepped by script
+ * (an opacity set on them).
  */
 export function motionLeft(): string[] {
   const moving: string[] = [];
   for (const a of document.getAnimations()) {
-    if (a.playState !== "running") continue;
+    if (a.playState !== "running" || Number(a.effect?.getComputedTiming().activeDuration ?? 0) <= 1) continue;
     const name = "animationName" in a ? (a as CSSAnimation).animationName : "transitionProperty" in a ? (a as CSSTransition).transitionProperty : "script";
     moving.push(`running ${name} on ${describe((a.effect as KeyframeEffect | null)?.target ?? null)}`);
   }

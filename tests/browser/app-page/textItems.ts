@@ -84,10 +84,25 @@ export async function holdStill(on: boolean): Promise<void> {
   await painted();
 }
 
+/**
+ * The colour of the top left pixel while the ink is off ("none") or shows
+ * one group alone: a screenshot with it is known to show that state (a
+ * driver's screenshot can lag behind the page's last frame).
+ */
+export function inkMark(which: "none" | number): [number, number, number] {
+  return which === "none" ? [255, 0, 255] : [0, 255, which];
+}
+
+function markCss(which: "none" | number): string {
+  const [r, g, b] = inkMark(which);
+  return `body::after { content: ""; position: fixed; left: 0; top: 0; z-index: 2147483647; width: 1px; height: 1px; background: rgb(${r}, ${g}, ${b}); }`;
+}
+
 /** Shows the ink of every mark ("all"), of none, or of one group's marks alone. */
 export async function showInk(which: "all" | "none" | number): Promise<void> {
   setSheet(INK_OFF, "", false);
-  if (which !== "all") setSheet(INK_OFF, which === "none" ? noInk(null) : [noInk(which), ...restoring[which]].join("\n"), true);
+  if (which === "none") setSheet(INK_OFF, [noInk(null), markCss(which)].join("\n"), true);
+  else if (which !== "all") setSheet(INK_OFF, [noInk(which), ...restoring[which], markCss(which)].join("\n"), true);
   await painted();
 }
 

@@ -99,10 +99,10 @@ describe.skipIf(!hasChromium)("archive screen in Chromium", () => {
         button: rows[0].querySelector(".archive-icon-button")!.getBoundingClientRect().width,
       };
     });
-    expect(look).toEqual({ height: 64, gap: 8, padding: "12px 16px", radius: "12px", ellipsis: "ellipsis", cut: true, actions: "0.45", button: 28 });
+    expect(look).toEqual({ height: 64, gap: 8, padding: "12px 16px", radius: "12px", ellipsis: "ellipsis", cut: true, actions: "0.75", button: 28 });
     await page.hover(".archive-row >> nth=1");
     await page.waitForFunction(() => getComputedStyle(document.querySelectorAll(".archive-row-actions")[1]).opacity === "1");
-    expect(await page.evaluate(() => getComputedStyle(document.querySelectorAll(".archive-row-actions")[0]).opacity)).toBe("0.45");
+    expect(await page.evaluate(() => getComputedStyle(document.querySelectorAll(".archive-row-actions")[0]).opacity)).toBe("0.75");
     await page.screenshot({ path: join(SHOTS, "archive-screen-page.png") });
   });
 

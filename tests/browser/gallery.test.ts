@@ -3,21 +3,21 @@
 // glyphs draw, timers carry their labels and show the right digits, the
 // overlay toggles, cards keep their look, and the page reports no errors.
 // Screenshots land in build/screenshots.
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { launchChromium, type ChromiumSession } from "./chromium";
-import { pageSettled, waitFor, WAIT_MS } from "./waitFor";
+import { pageSettled, waitFor } from "./waitFor";
+import { hasWebKitGtk, startWebKit, type WebKitSession } from "./webkitgtk";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 const DIST = join(ROOT, "build/gallery-dist");
 const SHOTS = join(ROOT, "build/screenshots");
 const SECTIONS = ["backgrounds", "tokens", "type", "cards", "glyphs", "animations", "chrome", "smooth-timer", "digit-reel", "overlay"];
-const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const TYPES: Record<string, string> = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
 
 let server: Server;
@@ -141,7 +141,7 @@ const STYLE_CHECKS: readonly StyleCheck[] = [
   [`${H} .veil-glint`, "animation-iteration-count", "infinite"],
   [`${H} .veil-glint`, "animation-timing-function", "cubic-bezier(0.4, 0, 0.2, 1)"],
   [`${H} .veil-sub`, "font-size", "12px"],
-  [`${H} .veil-sub`, "color", "rgba(255, 255, 255, 0.65)"],
+  [`${H} .veil-sub`, "color", "rgba(255, 255, 255, 0.85)"],
   [".digit-reel", "overflow-y", "hidden"],
   [".digit-reel", "vertical-align", "top"],
   [".digit-reel-column", "transition-property", "transform"],
@@ -339,7 +339,7 @@ describe("theme gallery in Chromium", () => {
           return getComputedStyle(part).color;
         }),
       ),
-    ).toEqual(["rgb(255, 255, 255)", "rgba(255, 255, 255, 0.9)"]);
+    ).toEqual(["rgb(255, 255, 255)", "rgb(255, 255, 255)"]);
     const disabled = page.locator("#cards .pill-primary[disabled]");
     await disabled.hover();
     await page.mouse.down();
@@ -376,80 +376,30 @@ describe("theme gallery in Chromium", () => {
 
 // ---- WebKitGTK (WebKitWebDriver driving MiniBrowser on a private X display) ----
 
-const webkitReady = ["/usr/bin/WebKitWebDriver", "/usr/bin/Xvfb", MINIBROWSER].every((p) => existsSync(p));
+describe.skipIf(!hasWebKitGtk)("theme gallery in WebKitGTK", () => {
+  let session: WebKitSession;
 
-describe.skipIf(!webkitReady)("theme gallery in WebKitGTK", () => {
-  let xvfb: ChildProcess;
-  let driver: ChildProcess;
-  let wd: string;
-
-  async function call(method: string, path: string, body?: unknown): Promise<any> {
-    const res = await fetch(`${wd}${path}`, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const json = (await res.json()) as { value: any };
-    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
-    return json.value;
-  }
-
-  function run<T, A extends unknown[] = []>(fn: (...args: A) => T, ...args: A): Promise<Awaited<T>> {
-    return call("POST", "/execute/sync", { script: `return (${fn.toString()}).apply(null, arguments);`, args });
-  }
+  const run: WebKitSession["run"] = (fn, ...args) => session.run(fn, ...args);
 
   async function open(query: string) {
-    await call("POST", "/url", { url: `${base}/gallery.html${query}` });
+    await session.open(`${base}/gallery.html${query}`);
     await waitFor(`the gallery${query} to draw its sections`, () => run(() => document.querySelectorAll("section").length), (n) => n > 0);
     await run(pageSettled);
   }
 
   async function screenshot(name: string) {
-    writeFileSync(join(SHOTS, name), Buffer.from(await call("GET", "/screenshot"), "base64"));
+    writeFileSync(join(SHOTS, name), await session.screenshot());
   }
 
-  async function clickOn(selector: string) {
-    const el = await call("POST", "/element", { using: "css selector", value: selector });
-    await call("POST", `/element/${Object.values(el)[0]}/click`, {});
-  }
+  const clickOn = (selector: string) => session.click(selector);
 
   beforeAll(async () => {
-    // Xvfb picks a free display and writes its number to fd 3.
-    xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-    });
-    const display = await new Promise<string>((ok, fail) => {
-      xvfb.stdio[3]!.once("data", (d) => ok(String(d).trim()));
-      xvfb.once("exit", (code) => fail(new Error(`Xvfb exited (${code}) before naming its display`)));
-    });
-    const port = await new Promise<number>((ok) => {
-      const probe = createServer().listen(0, "127.0.0.1", () => {
-        const p = (probe.address() as AddressInfo).port;
-        probe.close(() => ok(p));
-      });
-    });
-    driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
-    const root = `http://127.0.0.1:${port}`;
-    await waitFor("WebKitWebDriver to answer", async () => (await fetch(`${root}/status`)).ok);
-    wd = root;
-    const session = await call("POST", "/session", {
-      capabilities: {
-        alwaysMatch: {
-          "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
-          // Scripts that wait for the page (settling, a cross-fade) get the same deadline as every other wait.
-          timeouts: { script: WAIT_MS },
-        },
-      },
-    });
-    wd = `${root}/session/${session.sessionId}`;
-    await call("POST", "/window/rect", { width: 1024, height: 768 });
+    session = await startWebKit({ viewport: { width: 1024, height: 768 } });
     await open("");
   });
 
   afterAll(async () => {
-    if (wd?.includes("/session/")) await call("DELETE", "").catch(() => undefined);
-    driver?.kill();
-    xvfb?.kill();
+    await session?.close();
   });
 
   it("draws glyphs, labels timers, shows the right digits and keeps the card look", async () => {

@@ -1,5 +1,5 @@
-// Builds the archive and stats test page (production React, like the app) and
-// serves it on a local port for Chromium.
+// Builds a test page (production React, like the app) and serves it on a
+// local port for the browsers: the archive and stats page by default.
 import { readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
@@ -8,8 +8,6 @@ import react from "@vitejs/plugin-react";
 import { build } from "vite";
 
 const ROOT = resolve(import.meta.dirname, "../..");
-const PAGE = join(ROOT, "tests/browser/screens-page");
-const DIST = join(ROOT, "build/screens-page-dist");
 const TYPES: Record<string, string> = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
 
 export interface ServedPage {
@@ -17,36 +15,39 @@ export interface ServedPage {
   close(): void;
 }
 
-export async function serveScreensPage(): Promise<ServedPage> {
+/** Builds tests/browser/{page} into build/{page}-dist and serves it. */
+export async function serveScreensPage(page = "screens-page"): Promise<ServedPage> {
+  const source = join(ROOT, "tests/browser", page);
+  const dist = join(ROOT, "build", `${page}-dist`);
   // Vitest runs with NODE_ENV "test", which would bundle React's development build.
   const nodeEnv = process.env.NODE_ENV;
   process.env.NODE_ENV = "production";
   try {
-    await buildPage();
+    await buildPage(source, dist);
   } finally {
     process.env.NODE_ENV = nodeEnv;
   }
-  return servePage();
+  return servePage(dist);
 }
 
-async function buildPage() {
+async function buildPage(source: string, dist: string) {
   await build({
     configFile: false,
-    root: PAGE,
+    root: source,
     base: "./",
     mode: "production",
     logLevel: "error",
     plugins: [react()],
-    build: { outDir: DIST, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(PAGE, "index.html") } },
+    build: { outDir: dist, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(source, "index.html") } },
   });
 }
 
-async function servePage(): Promise<ServedPage> {
+async function servePage(dist: string): Promise<ServedPage> {
   const server: Server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname));
-    const file = join(DIST, path === "/" ? "index.html" : path);
+    const file = join(dist, path === "/" ? "index.html" : path);
     try {
-      if (!file.startsWith(DIST) || !statSync(file).isFile()) throw new Error("not found");
+      if (!file.startsWith(dist) || !statSync(file).isFile()) throw new Error("not found");
       res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
       res.end(readFileSync(file));
     } catch {

@@ -45,6 +45,7 @@ describe("useSteppedBreathing", () => {
     cleanup();
     vi.useRealTimers();
     vi.restoreAllMocks();
+    vi.unstubAllGlobals();
   });
 
   const opacity = (el: HTMLElement) => (el.style.opacity === "" ? null : Number(el.style.opacity));
@@ -86,5 +87,36 @@ describe("useSteppedBreathing", () => {
     rerender(<Dot on={false} />);
     expect(vi.getTimerCount()).toBe(0);
     expect(opacity(getByTestId("dot"))).toBeNull();
+  });
+
+  it("holds still while the desktop asks for less motion, and breathes again when it stops asking", () => {
+    const listeners = new Set<() => void>();
+    let less = true;
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      media: query,
+      get matches() {
+        return query === "(prefers-reduced-motion: reduce)" && less;
+      },
+      addEventListener: (_: string, fn: () => void) => listeners.add(fn),
+      removeEventListener: (_: string, fn: () => void) => listeners.delete(fn),
+    }));
+    const { getByTestId } = render(<Dot on />);
+    const dot = getByTestId("dot");
+    act(() => vi.advanceTimersByTime(1600));
+    expect(opacity(dot)).toBeNull();
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => {
+      less = false;
+      for (const fn of listeners) fn();
+    });
+    expect(vi.getTimerCount()).toBe(1);
+    act(() => vi.advanceTimersByTime(1600));
+    expect(opacity(dot)).toBe(0.35);
+    act(() => {
+      less = true;
+      for (const fn of listeners) fn();
+    });
+    expect(vi.getTimerCount()).toBe(0);
+    expect(opacity(dot)).toBeNull();
   });
 });

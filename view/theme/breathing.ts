@@ -6,6 +6,7 @@
 // marker at a fraction of the cost.
 
 import { useEffect, type RefObject } from "react";
+import { useReducedMotion } from "./motion";
 
 export const BREATH_CYCLE_MS = 3200;
 export const BREATH_LOW_OPACITY = 0.35;
@@ -46,12 +47,14 @@ export function breathOpacity(elapsedMs: number): number {
 
 /**
  * Steps the breathing of `ref`'s element by timer while `on`; stops while the
- * page is hidden, where nobody sees it and the page's timers keep running.
+ * page is hidden, where nobody sees it and the page's timers keep running,
+ * and while the desktop asks for less motion, where the marker stays still.
  */
 export function useSteppedBreathing(ref: RefObject<HTMLElement | null>, on: boolean): void {
+  const still = useReducedMotion();
   useEffect(() => {
     const node = ref.current;
-    if (!on || !node) return;
+    if (!on || still || !node) return;
     const began = performance.now();
     let timer: ReturnType<typeof setInterval> | undefined;
     const step = () => {
@@ -74,5 +77,5 @@ export function useSteppedBreathing(ref: RefObject<HTMLElement | null>, on: bool
       document.removeEventListener("visibilitychange", follow);
       node.style.removeProperty("opacity");
     };
-  }, [ref, on]);
+  }, [ref, on, still]);
 }

@@ -8,7 +8,7 @@ export const COLORS = {
   inkSelected: "#0A0A0E",
   errorText: "#FFB4A2",
   dangerHover: "#FF6B6B",
-  loadingText: "#4A4A4A",
+  loadingText: "#8A8A8A",
 } as const;
 
 /** Opacities (in percent) at which white is used for text, fills, borders and rings. */

@@ -44,6 +44,8 @@ function fakeHost(state: AppState): OndaroBridge {
     setAutoStart: (enabled) => answer(enabled),
     minimizeWindow: () => answer(null),
     hideToTray: () => answer(null),
+    getDesktopFeatures: () => answer({ trayShown: true, keepAbove: true, bringForward: "focus", shortcut: { mechanism: "x11" } }),
+    onNotificationAction: () => () => {},
     startDragging: () => answer(null),
     checkForUpdate: () => (state.update ? answer(state.update) : new Promise(() => {})),
     installUpdate: () => new Promise(() => {}),

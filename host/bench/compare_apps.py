@@ -17,7 +17,9 @@ change within 1.3 s.
 
   - memory: PSS of every process of the program, summed and by process, with
     the window shown, and for Ondaro hidden to the tray (read --hidden-wait
-    seconds after hiding);
+    seconds after hiding); beside it the program's own pages counted once,
+    which other programs sharing the engine's libraries do not lower
+    (own_memory.py, as root);
   - start: process start to the window mapped, and to the first screen's
     content painted (pixels other than the window's background colour);
   - CPU of the whole process tree over --cpu-seconds: shown (counting down),
@@ -47,6 +49,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
 from measure_startup import descendants, process_name, pss_kib  # noqa: E402
 from bench_document import countdown_document  # noqa: E402
+from own_memory import own_memory  # noqa: E402
 from screen_check import (nearest_screens, painted, shows, take_references, ticking,  # noqa: E402
                           window_picture)
 from view_server import ViewServer  # noqa: E402
@@ -82,28 +85,18 @@ def process_role(pid, root):
     return kind or name
 
 
-def private_kib(pid):
-    """Pages of the process no other process maps (USS)."""
-    total = 0
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith(("Private_Clean:", "Private_Dirty:")):
-                    total += int(line.split()[1])
-    except OSError:
-        pass
-    return total
-
-
 def memory(pid):
-    """PSS summed, PSS by process [(role, KiB)] and the private pages summed.
+    """PSS summed, PSS by process [(role, KiB)], and the same for the
+    program's own pages counted once (own_memory.py; None without root).
     PSS splits a shared library's pages among every process that maps it,
-    also other programs' (another WebKit program on the machine lowers
-    Ondaro's and MiniBrowser's PSS); the private pages do not depend on them."""
+    also other programs': another WebKit program on the machine lowers
+    Ondaro's and MiniBrowser's PSS, another Chromium Chromium's."""
     tree = descendants(pid)
-    parts = [(process_role(p, pid), pss_kib(p)) for p in tree]
-    parts = [(role, kib) for role, kib in parts if kib]
-    return sum(kib for _, kib in parts), parts, sum(private_kib(p) for p in tree)
+    roles = {p: process_role(p, pid) for p in tree}
+    parts = [(roles[p], kib) for p in tree if (kib := pss_kib(p))]
+    own = own_memory(tree)
+    own_parts = [(roles[p], kib) for p, kib in own[1].items() if kib] if own else None
+    return sum(kib for _, kib in parts), parts, own[0] if own else None, own_parts
 
 
 def engine_processes_elsewhere(pid):
@@ -272,6 +265,14 @@ class MiniBrowser(Browser):
 
 
 # -- one turn ----------------------------------------------------------------
+def keep_memory(results, state, pss, parts, own, own_parts):
+    results.setdefault(f"PSS {state}", []).append(pss / 1024)
+    results.setdefault(f"parts {state}", []).append(parts)
+    if own is not None:
+        results.setdefault(f"own {state}", []).append(own / 1024)
+        results.setdefault(f"own parts {state}", []).append(own_parts)
+
+
 def check_running(desk, program, window, screen, pictures, run):
     """The program shows `screen` with its page moving, or the run stops."""
     program.check_screen(desk, window, run, screen)
@@ -299,10 +300,7 @@ def one_turn(desk, program, options, results, round_):
         check_running(desk, program, found[0], "countdown", options.pictures, run)
 
         time.sleep(options.settle)
-        total, parts, private = memory(process.pid)
-        results.setdefault("PSS shown", []).append(total / 1024)
-        results.setdefault("parts shown", []).append(parts)
-        results.setdefault("USS shown", []).append(private / 1024)
+        keep_memory(results, "shown", *memory(process.pid))
         results.setdefault("engines elsewhere", []).append(engine_processes_elsewhere(process.pid))
         results.setdefault("CPU shown", []).append(cpu_percent(process.pid, options.cpu_seconds))
 
@@ -310,10 +308,7 @@ def one_turn(desk, program, options, results, round_):
             desk.click(*TRAY_ICON_POINT)
             poll(lambda: not visible_window(desk, process.pid), what="the window to hide")
             time.sleep(options.hidden_wait)
-            total, parts, private = memory(process.pid)
-            results.setdefault("PSS hidden", []).append(total / 1024)
-            results.setdefault("parts hidden", []).append(parts)
-            results.setdefault("USS hidden", []).append(private / 1024)
+            keep_memory(results, "hidden", *memory(process.pid))
             results.setdefault("CPU hidden", []).append(cpu_percent(process.pid, options.cpu_seconds))
     finally:
         stop_tree(process)
@@ -373,7 +368,7 @@ def spread(values, fmt):
 
 
 # A browser page cannot hide to a tray: Ondaro hidden stands against it shown.
-HIDDEN_AGAINST_SHOWN = {"PSS hidden": "PSS shown", "USS hidden": "USS shown"}
+HIDDEN_AGAINST_SHOWN = {"PSS hidden": "PSS shown", "own hidden": "own shown"}
 
 
 def report(programs, results, options, sizes, load):
@@ -382,8 +377,8 @@ def report(programs, results, options, sizes, load):
     ours, reference = results[programs[0].name], results[programs[1].name]
     names = [p.name for p in programs if results[p.name]]
     rows = [("PSS shown (MiB)", "PSS shown", "{:.0f}"), ("PSS hidden to tray (MiB)", "PSS hidden", "{:.0f}"),
-            ("private memory (USS) shown (MiB)", "USS shown", "{:.0f}"),
-            ("private memory (USS) hidden to tray (MiB)", "USS hidden", "{:.0f}"),
+            ("own pages counted once, shown (MiB)", "own shown", "{:.0f}"),
+            ("own pages counted once, hidden to tray (MiB)", "own hidden", "{:.0f}"),
             ("start → window mapped (ms)", "map ms", "{:.0f}"), ("start → content painted (ms)", "paint ms", "{:.0f}"),
             ("CPU shown, countdown (% of a core)", "CPU shown", "{:.2f}"),
             ("CPU hidden, countdown (% of a core)", "CPU hidden", "{:.2f}"),
@@ -403,23 +398,30 @@ def report(programs, results, options, sizes, load):
             ratio = f"{statistics.median(mine) / statistics.median(theirs):.2f}×"
         print(f"| {label} | " + " | ".join(cells) + f" | {ratio} |")
     print("Hidden-to-tray memory ratios are against Chromium shown. PSS splits shared pages among every process\n"
-          "that maps them, also other programs' (see the last row); the private pages (USS) do not depend on them.")
+          "that maps them, also other programs' (see the last row): on a machine running other WebKit programs\n"
+          "Ondaro's and MiniBrowser's PSS reads low. \"Own pages counted once\" counts every page of the program's\n"
+          "processes once, shared or not: what it holds as if it ran alone.")
 
-    ondaro = ours
-    if ondaro.get("parts shown") and ondaro.get("parts hidden"):
-        shown, hidden = parts_by_role(ondaro["parts shown"]), parts_by_role(ondaro["parts hidden"])
-        print(f"\nOndaro's PSS by process (MiB), shown and {options.hidden_wait:g} s after hiding to the tray "
-              "with the countdown running:")
-        print("| process | shown | hidden |")
-        print("|---|---|---|")
-        for role in ("host", "web", "network") + tuple(sorted((set(shown) | set(hidden)) - {"host", "web", "network"})):
-            if role in shown or role in hidden:
-                print(f"| {role} | {spread(shown.get(role, [0]), '{:.1f}')} | {spread(hidden.get(role, [0]), '{:.1f}')} |")
-        print(f"| all | {spread(ondaro['PSS shown'], '{:.1f}')} | {spread(ondaro['PSS hidden'], '{:.1f}')} |")
+    if ours.get("parts shown") and ours.get("parts hidden"):
+        print(f"\n{programs[0].name}'s memory by process (MiB), shown and {options.hidden_wait:g} s after hiding "
+              "to the tray with the countdown running:")
+        columns = [("PSS shown", "parts shown"), ("PSS hidden", "parts hidden"),
+                   ("own shown", "own parts shown"), ("own hidden", "own parts hidden")]
+        columns = [(total, key, parts_by_role(ours[key])) for total, key in columns if ours.get(key)]
+        print("| process | " + " | ".join(total for total, _, _ in columns) + " |")
+        print("|---|" + "---|" * len(columns))
+        found = set().union(*(by_role for _, _, by_role in columns))
+        for role in ("host", "web", "network") + tuple(sorted(found - {"host", "web", "network"})):
+            if role in found:
+                print(f"| {role} | " + " | ".join(spread(by_role.get(role, [0]), "{:.1f}") for _, _, by_role in columns)
+                      + " |")
+        print("| all | " + " | ".join(spread(ours[total], "{:.1f}") for total, _, _ in columns) + " |")
     print()
     for name in names:
         if name != programs[0].name and results[name].get("parts shown"):
             print(f"{name} PSS by process, shown: {median_parts(results[name]['parts shown'])} MiB")
+            if results[name].get("own parts shown"):
+                print(f"  own pages counted once: {median_parts(results[name]['own parts shown'])} MiB")
     print(f"\nShipped JS + CSS: {sizes[0] / 1024:.0f} KiB, {sizes[1] / 1024:.1f} KiB gzip")
     print(f"Load average (1, 5, 15 min) at the start: {' '.join(f'{v:.2f}' for v in load[0])}; "
           f"at the end: {' '.join(f'{v:.2f}' for v in load[1])} ({os.cpu_count()} cores)")

@@ -1,26 +1,40 @@
 """Ondaro beside a browser-based app, measured in one run on a private test
-desktop: Ondaro (fresh data folder, a task counting down), Chromium in app mode
-showing the same built view served over loopback (fresh profile, kept off the
-network), and a bare WebKitGTK window (MiniBrowser) showing it as the floor.
-The programs take turns over several rounds; the table gives medians and the
-ratios against Chromium.
+desktop, every program showing the same running countdown: Ondaro (fresh data
+folder holding one task counting down), Chromium in app mode and a bare
+WebKitGTK window (MiniBrowser), both loading the built view over loopback with
+a stand-in for the app's bridge whose loadData answers with the same one-task
+document (view_server.py, standin_bridge.js). Chromium runs with a fresh
+profile, kept off the network. The programs take turns over several rounds;
+the table gives medians and the ratios against Chromium.
 
-  - memory: PSS of every process of the program, summed, with the window shown,
-    and for Ondaro hidden to the tray (read --hidden-wait seconds after hiding);
+Before anything is measured, each program must show the countdown with its
+clock running, or the run stops: the browsers' stand-in reports the screen it
+finds in the page (the countdown with the task and a clock that moved);
+Ondaro's window must look like the countdown screen, nearer to headless
+Chromium's picture of it than to the compose and loading screens
+(screen_check.py); and in each window the page below the title bar must
+change within 1.3 s.
+
+  - memory: PSS of every process of the program, summed and by process, with
+    the window shown, and for Ondaro hidden to the tray (read --hidden-wait
+    seconds after hiding); beside it the program's own pages counted once,
+    which other programs sharing the engine's libraries do not lower
+    (own_memory.py, as root);
   - start: process start to the window mapped, and to the first screen's
     content painted (pixels other than the window's background colour);
-  - CPU of the whole process tree over --cpu-seconds: shown (Ondaro counting
-    down), Ondaro hidden with the countdown, Ondaro idle with no task;
-  - the size of the shipped script and style sheets, gzip.
+  - CPU of the whole process tree over --cpu-seconds: shown (counting down),
+    Ondaro hidden with the countdown, Ondaro idle with no task (its compose
+    screen, checked the same way);
+  - the load average of the machine while it ran, and the size of the
+    shipped script and style sheets, gzip.
 
 Usage: compare_apps.py [--app build/host/ondaro] [--view build/host/view-dist]
          [--rounds 3] [--cpu-seconds 60] [--hidden-wait 60] [--settle 5]
+         [--pictures DIR]
 A quick try: --rounds 1 --cpu-seconds 5 --hidden-wait 5."""
 
 import argparse
-import functools
 import gzip
-import http.server
 import json
 import os
 import shutil
@@ -28,38 +42,73 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
 from measure_startup import descendants, process_name, pss_kib  # noqa: E402
+from bench_document import countdown_document  # noqa: E402
+from own_memory import own_memory  # noqa: E402
+from screen_check import (nearest_screens, painted, shows, take_references, ticking,  # noqa: E402
+                          window_picture)
+from view_server import ViewServer  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 CHROMIUM = "/usr/bin/chromium"
-MIN = 60_000
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def countdown_document():
-    t = int(time.time() * 1000)
-    task = {
-        "id": "bench-task", "title": "Write the weekly report", "categoryId": None, "status": "countdown",
-        "initialDelayMinutes": 120, "createdAt": t, "countdownStartedAt": t,
-        "scheduledStartAt": t + 120 * MIN, "fiveMinWarningSent": False, "acceptedAt": None,
-        "acceptedEarly": False, "postponeCount": 0, "keepGoingCount": 0, "activeWorkMs": 0,
-        "lastResumedAt": None, "completedAt": None,
-        "events": [{"type": "created", "timestamp": t, "meta": {"delayMinutes": 120}}],
-    }
-    return {"version": 1, "activeTaskId": "bench-task", "categories": [], "tasks": [task]}
+APP_WINDOW = (520, 640)
+MOVING_PIXELS = 200  # a clock step redraws thousands
 
 
 # -- measuring ---------------------------------------------------------------
+def process_role(pid, root):
+    """What a process of the program does: "host" (the program's own first
+    process), "web" and "network" (WebKit's), Chromium's by its --type."""
+    name = process_name(pid)
+    if name.startswith("WebKitWeb"):
+        return "web"
+    if name.startswith("WebKitNetwork"):
+        return "network"
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            # Chromium rewrites its command line with spaces between arguments.
+            args = f.read().decode(errors="replace").replace("\0", " ").split()
+    except OSError:
+        return name
+    kind = next((a.split("=", 1)[1] for a in args if a.startswith("--type=")), None)
+    if pid == root or (kind is None and name.startswith("chrom")):
+        return "host"  # Chromium's browser process is its host
+    if kind == "utility":
+        sub = next((a.split("=", 1)[1] for a in args if a.startswith("--utility-sub-type=")), "")
+        return "utility " + sub.split(".")[0] if sub else "utility"
+    return kind or name
+
+
 def memory(pid):
-    parts = [(process_name(p), pss_kib(p)) for p in descendants(pid)]
-    parts = [(name, kib) for name, kib in parts if kib]
-    return sum(kib for _, kib in parts), parts
+    """PSS summed, PSS by process [(role, KiB)], and the same for the
+    program's own pages counted once (own_memory.py; None without root).
+    PSS splits a shared library's pages among every process that maps it,
+    also other programs': another WebKit program on the machine lowers
+    Ondaro's and MiniBrowser's PSS, another Chromium Chromium's."""
+    tree = descendants(pid)
+    roles = {p: process_role(p, pid) for p in tree}
+    parts = [(roles[p], kib) for p in tree if (kib := pss_kib(p))]
+    own = own_memory(tree)
+    own_parts = [(roles[p], kib) for p, kib in own[1].items() if kib] if own else None
+    return sum(kib for _, kib in parts), parts, own[0] if own else None, own_parts
+
+
+def engine_processes_elsewhere(pid):
+    """How many WebKit or Chromium processes outside the program run on the
+    machine: they share the engine's libraries, and with them its PSS."""
+    ours = set(descendants(pid))
+    count = 0
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) not in ours:
+            name = process_name(int(entry))
+            count += name.startswith(("WebKit", "chrom", "MiniBrowser", "ondaro"))
+    return count
 
 
 def cpu_ticks(pid):
@@ -82,39 +131,22 @@ def cpu_percent(pid, seconds):
     return 100.0 * used / (time.monotonic() - start)
 
 
+def window_size(desk, window):
+    """(width, height) of the window, or None when it is gone."""
+    geometry = desk.run_ok(["xdotool", "getwindowgeometry", window])
+    if "Geometry:" not in geometry:
+        return None
+    return tuple(int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x"))
+
+
 def visible_window(desk, pid):
     """The program's largest visible window as (id, width, height), or None."""
     best = None
     for window in desk.run_ok(["xdotool", "search", "--onlyvisible", "--pid", str(pid)]).split():
-        geometry = desk.run_ok(["xdotool", "getwindowgeometry", window])
-        if "Geometry:" not in geometry:
-            continue
-        w, h = (int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x"))
-        if w >= 300 and h >= 300 and (best is None or w * h > best[1] * best[2]):
-            best = (window, w, h)
+        size = window_size(desk, window)
+        if size and size[0] >= 300 and size[1] >= 300 and (best is None or size[0] * size[1] > best[1] * best[2]):
+            best = (window, *size)
     return best
-
-
-def content_painted(desk, window, skip_top):
-    """Whether the window shows content: enough pixels (sampled on a grid,
-    below `skip_top` pixels of browser chrome) differ from its dominant
-    colour, which is the page's background."""
-    raw = desk.run(["import", "-silent", "-window", window, "-depth", "8", "rgb:-"]).stdout
-    geometry = desk.run_ok(["xdotool", "getwindowgeometry", window])
-    w, h = (int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x"))
-    if len(raw) < w * h * 3:
-        return False
-    samples = []
-    for y in range(skip_top, h, 4):
-        row = y * w * 3
-        samples.extend(raw[row + x * 3: row + x * 3 + 3] for x in range(0, w, 4))
-    if not samples:
-        return False
-    counts = {}
-    for s in samples:
-        counts[s] = counts.get(s, 0) + 1
-    dominant = max(counts.values())
-    return len(samples) - dominant >= max(40, len(samples) // 400)
 
 
 def stop_tree(process):
@@ -140,40 +172,66 @@ class Program:
     def __init__(self, name):
         self.name = name
 
-    def spawn(self, desk, scratch, with_task=True):
+    def spawn(self, desk, scratch, run, with_task=True):
+        raise NotImplementedError
+
+    def check_screen(self, desk, window, run, screen):
+        """Waits until the window shows `screen`; fails, saying what it shows
+        instead, when it does not."""
         raise NotImplementedError
 
 
 class Ondaro(Program):
     has_tray = True
 
-    def __init__(self, path, extra_env=None):
+    def __init__(self, path, references, extra_env=None):
         super().__init__("Ondaro")
         self.path = path
+        self.references = references
         self.extra_env = extra_env or {}
 
-    def spawn(self, desk, scratch, with_task=True):
+    def spawn(self, desk, scratch, run, with_task=True):
         appdata = os.path.join(scratch, "appdata")
         os.makedirs(os.path.join(appdata, "Ondaro"))
         if with_task:
             with open(os.path.join(appdata, "Ondaro", "ondaro-data.json"), "w") as f:
                 json.dump(countdown_document(), f)
         env = dict(desk.env, APPDATA=appdata, **self.extra_env)
-        return desk._spawn(f"ondaro-{os.path.basename(scratch)}", [self.path], env=env)
+        return desk._spawn(f"ondaro-{run}", [self.path], env=env)
+
+    def check_screen(self, desk, window, run, screen):
+        poll(lambda: shows(window_picture(desk, window), self.references, screen), interval=0.25,
+             what=lambda: f"Ondaro's window to show the {screen} screen; nearest screens now "
+                          f"{nearest_screens(window_picture(desk, window), self.references)}")
 
 
-class Chromium(Program):
-    def __init__(self, url):
-        super().__init__("Chromium --app")
-        self.url = url
+class Browser(Program):
+    def __init__(self, name, server):
+        super().__init__(name)
+        self.server = server
 
-    def spawn(self, desk, scratch, with_task=True):
-        argv = [CHROMIUM, f"--app={self.url}", f"--user-data-dir={os.path.join(scratch, 'profile')}",
-                "--window-size=520,640", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--password-store=basic", "--no-default-browser-check"]
-        if os.geteuid() == 0:
-            argv.append("--no-sandbox")
-        return desk._spawn(f"chromium-{os.path.basename(scratch)}", argv, env=self.env_for(desk, scratch))
+    def check_screen(self, desk, window, run, screen):
+        assert screen == "countdown", "the browsers only ever show the countdown here"
+        report = poll(lambda: self.server.report(run), interval=0.1, what=f"{self.name}'s page to report its screen")
+        self._expect_countdown(report)
+        # The page gets the app window's size: the window grows by what the
+        # browser's own bars take.
+        viewport = report["viewport"]
+        if viewport != list(APP_WINDOW):
+            w, h = window_size(desk, window)
+            desk.run_ok(["xdotool", "windowsize", window, str(w + APP_WINDOW[0] - viewport[0]),
+                         str(h + APP_WINDOW[1] - viewport[1])])
+            report = poll(lambda: self._report_at_app_size(run), interval=0.1,
+                          what=lambda: f"{self.name}'s page at {APP_WINDOW}, now {self.server.report(run)}")
+            self._expect_countdown(report)
+
+    def _report_at_app_size(self, run):
+        report = self.server.report(run)
+        return report if report and report["viewport"] == list(APP_WINDOW) else None
+
+    def _expect_countdown(self, report):
+        if not report.get("countdown"):
+            raise AssertionError(f"{self.name} does not show the running countdown: {json.dumps(report)}")
 
     @staticmethod
     def env_for(desk, scratch):
@@ -182,73 +240,93 @@ class Chromium(Program):
                     XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
 
 
-class MiniBrowser(Program):
+class Chromium(Browser):
+    def __init__(self, server):
+        super().__init__("Chromium --app", server)
+
+    def spawn(self, desk, scratch, run, with_task=True):
+        argv = [CHROMIUM, f"--app={self.server.url('countdown', run)}", f"--user-data-dir={os.path.join(scratch, 'profile')}",
+                "--window-size=520,640", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--password-store=basic", "--no-default-browser-check"]
+        if os.geteuid() == 0:
+            argv.append("--no-sandbox")
+        return desk._spawn(f"chromium-{run}", argv, env=self.env_for(desk, scratch))
+
+
+class MiniBrowser(Browser):
     skip_top = 120  # its tool bar and address bar
 
-    def __init__(self, url):
-        super().__init__("WebKitGTK MiniBrowser")
-        self.url = url
+    def __init__(self, server):
+        super().__init__("WebKitGTK MiniBrowser", server)
 
-    def spawn(self, desk, scratch, with_task=True):
-        argv = [MINIBROWSER, "--geometry=520x640", self.url]
-        return desk._spawn(f"minibrowser-{os.path.basename(scratch)}", argv, env=Chromium.env_for(desk, scratch))
-
-
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+    def spawn(self, desk, scratch, run, with_task=True):
+        argv = [MINIBROWSER, self.server.url("countdown", run)]  # it opens at its own size
+        return desk._spawn(f"minibrowser-{run}", argv, env=self.env_for(desk, scratch))
 
 
 # -- one turn ----------------------------------------------------------------
-def one_turn(desk, program, options, results):
+def keep_memory(results, state, pss, parts, own, own_parts):
+    results.setdefault(f"PSS {state}", []).append(pss / 1024)
+    results.setdefault(f"parts {state}", []).append(parts)
+    if own is not None:
+        results.setdefault(f"own {state}", []).append(own / 1024)
+        results.setdefault(f"own parts {state}", []).append(own_parts)
+
+
+def check_running(desk, program, window, screen, pictures, run):
+    """The program shows `screen` with its page moving, or the run stops."""
+    program.check_screen(desk, window, run, screen)
+    if screen == "countdown":
+        poll(lambda: ticking(desk, window, program.skip_top) >= MOVING_PIXELS, interval=0,
+             what=f"{program.name}'s countdown to move")
+    if pictures:
+        desk.run(["import", "-silent", "-window", window, os.path.join(pictures, f"{run}.png")])
+
+
+def one_turn(desk, program, options, results, round_):
     scratch = tempfile.mkdtemp(prefix="turn-", dir=desk.root)
+    run = f"round{round_ + 1}-{program.name.split()[0].lower()}"
+    results.setdefault("load", []).append(os.getloadavg()[0])
     started = time.monotonic()
-    process = program.spawn(desk, scratch)
+    process = program.spawn(desk, scratch, run)
     try:
         found = poll(lambda: visible_window(desk, process.pid), interval=0.02, what=f"{program.name}'s window")
         mapped = time.monotonic()
-        poll(lambda: content_painted(desk, found[0], program.skip_top), interval=0.02,
+        poll(lambda: painted(window_picture(desk, found[0]), program.skip_top), interval=0.02,
              what=f"{program.name}'s content")
-        painted = time.monotonic()
+        painted_at = time.monotonic()
         results.setdefault("map ms", []).append(1000 * (mapped - started))
-        results.setdefault("paint ms", []).append(1000 * (painted - started))
+        results.setdefault("paint ms", []).append(1000 * (painted_at - started))
+        check_running(desk, program, found[0], "countdown", options.pictures, run)
 
         time.sleep(options.settle)
-        total, parts = memory(process.pid)
-        results.setdefault("PSS shown", []).append(total / 1024)
-        results.setdefault("parts shown", []).append(parts)
+        keep_memory(results, "shown", *memory(process.pid))
+        results.setdefault("engines elsewhere", []).append(engine_processes_elsewhere(process.pid))
         results.setdefault("CPU shown", []).append(cpu_percent(process.pid, options.cpu_seconds))
 
         if program.has_tray:
             desk.click(*TRAY_ICON_POINT)
             poll(lambda: not visible_window(desk, process.pid), what="the window to hide")
             time.sleep(options.hidden_wait)
-            total, parts = memory(process.pid)
-            results.setdefault("PSS hidden", []).append(total / 1024)
-            results.setdefault("parts hidden", []).append(parts)
+            keep_memory(results, "hidden", *memory(process.pid))
             results.setdefault("CPU hidden", []).append(cpu_percent(process.pid, options.cpu_seconds))
     finally:
         stop_tree(process)
+    shutil.rmtree(scratch, ignore_errors=True)
     if program.has_tray:
-        # Idle: no task at all.
+        # Idle: no task at all, the compose screen.
         scratch = tempfile.mkdtemp(prefix="idle-", dir=desk.root)
-        process = program.spawn(desk, scratch, with_task=False)
+        process = program.spawn(desk, scratch, run + "-idle", with_task=False)
         try:
             found = poll(lambda: visible_window(desk, process.pid), what=f"{program.name}'s window")
-            poll(lambda: content_painted(desk, found[0], program.skip_top), what="content")
+            poll(lambda: painted(window_picture(desk, found[0]), program.skip_top), what="content")
+            check_running(desk, program, found[0], "compose", options.pictures, run + "-idle")
             time.sleep(options.settle)
             results.setdefault("CPU idle", []).append(cpu_percent(process.pid, options.cpu_seconds))
         finally:
             stop_tree(process)
-    poll(lambda: not desk.tray_icons(), what="the tray icon to go")
-    shutil.rmtree(scratch, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
+        poll(lambda: not desk.tray_icons(), what="the tray icon to go")
 
 
 def bundle_size(folder):
@@ -263,44 +341,100 @@ def bundle_size(folder):
     return plain, packed
 
 
-def median_parts(samples):
-    by_name = {}
+# -- the report --------------------------------------------------------------
+def parts_by_role(samples):
+    """{role: [MiB of each run]} from each run's [(role, KiB)]."""
+    by_role = {}
     for parts in samples:
         per_run = {}
-        for name, kib in parts:
-            per_run[name] = per_run.get(name, 0) + kib
-        for name, kib in per_run.items():
-            by_name.setdefault(name, []).append(kib)
-    return ", ".join(f"{name} {statistics.median(v) / 1024:.0f}"
-                     for name, v in sorted(by_name.items(), key=lambda kv: -statistics.median(kv[1])))
+        for role, kib in parts:
+            per_run[role] = per_run.get(role, 0) + kib
+        for role, kib in per_run.items():
+            by_role.setdefault(role, []).append(kib / 1024)
+    return by_role
 
 
-def report(programs, results, options, sizes):
-    print(f"\n{options.rounds} round(s), medians; CPU over {options.cpu_seconds:g} s, "
-          f"hidden memory {options.hidden_wait:g} s after hiding")
-    reference = results[programs[1].name]
+def median_parts(samples):
+    by_role = parts_by_role(samples)
+    return ", ".join(f"{role} {statistics.median(v):.0f}"
+                     for role, v in sorted(by_role.items(), key=lambda kv: -statistics.median(kv[1])))
+
+
+def spread(values, fmt):
+    text = fmt.format(statistics.median(values))
+    if len(values) > 1:
+        text += f" ({fmt.format(min(values))}–{fmt.format(max(values))})"
+    return text
+
+
+# A browser page cannot hide to a tray: Ondaro hidden stands against it shown.
+HIDDEN_AGAINST_SHOWN = {"PSS hidden": "PSS shown", "own hidden": "own shown"}
+
+
+def report(programs, results, options, sizes, load):
+    print(f"\n{options.rounds} round(s), medians (lowest–highest); CPU over {options.cpu_seconds:g} s, "
+          f"hidden memory {options.hidden_wait:g} s after hiding; every program showed the running countdown")
+    ours, reference = results[programs[0].name], results[programs[1].name]
     names = [p.name for p in programs if results[p.name]]
     rows = [("PSS shown (MiB)", "PSS shown", "{:.0f}"), ("PSS hidden to tray (MiB)", "PSS hidden", "{:.0f}"),
+            ("own pages counted once, shown (MiB)", "own shown", "{:.0f}"),
+            ("own pages counted once, hidden to tray (MiB)", "own hidden", "{:.0f}"),
             ("start → window mapped (ms)", "map ms", "{:.0f}"), ("start → content painted (ms)", "paint ms", "{:.0f}"),
-            ("CPU shown (% of a core)", "CPU shown", "{:.2f}"), ("CPU hidden (% of a core)", "CPU hidden", "{:.2f}"),
-            ("CPU idle, no task (% of a core)", "CPU idle", "{:.2f}")]
+            ("CPU shown, countdown (% of a core)", "CPU shown", "{:.2f}"),
+            ("CPU hidden, countdown (% of a core)", "CPU hidden", "{:.2f}"),
+            ("CPU idle, no task (% of a core)", "CPU idle", "{:.2f}"),
+            ("load average (1 min) at the turn's start", "load", "{:.1f}"),
+            ("WebKit / Chromium processes of other programs", "engines elsewhere", "{:.0f}")]
     print("| measure | " + " | ".join(names) + " | Ondaro / Chromium |")
     print("|---|" + "---|" * (len(names) + 1))
     for label, key, fmt in rows:
         cells = []
         for name in names:
             values = results[name].get(key)
-            cells.append(fmt.format(statistics.median(values)) if values else "–")
-        ours = results[names[0]].get(key)
-        theirs = reference.get("PSS shown" if key == "PSS hidden" else key)
-        ratio = f"{statistics.median(ours) / statistics.median(theirs):.2f}×" if ours and theirs and statistics.median(theirs) else "–"
+            cells.append(spread(values, fmt) if values else "–")
+        mine, theirs = ours.get(key), reference.get(HIDDEN_AGAINST_SHOWN.get(key, key))
+        ratio = "–"
+        if key not in ("load", "engines elsewhere") and mine and theirs and statistics.median(theirs):
+            ratio = f"{statistics.median(mine) / statistics.median(theirs):.2f}×"
         print(f"| {label} | " + " | ".join(cells) + f" | {ratio} |")
-    print(f"\nShipped JS + CSS: {sizes[0] / 1024:.0f} KiB, {sizes[1] / 1024:.1f} KiB gzip")
-    print("Hidden-to-tray ratio is against Chromium shown.")
+    print("Hidden-to-tray memory ratios are against Chromium shown. PSS splits shared pages among every process\n"
+          "that maps them, also other programs' (see the last row): on a machine running other WebKit programs\n"
+          "Ondaro's and MiniBrowser's PSS reads low. \"Own pages counted once\" counts every page of the program's\n"
+          "processes once, shared or not: what it holds as if it ran alone.")
+
+    if ours.get("parts shown") and ours.get("parts hidden"):
+        print(f"\n{programs[0].name}'s memory by process (MiB), shown and {options.hidden_wait:g} s after hiding "
+              "to the tray with the countdown running:")
+        columns = [("PSS shown", "parts shown"), ("PSS hidden", "parts hidden"),
+                   ("own shown", "own parts shown"), ("own hidden", "own parts hidden")]
+        columns = [(total, key, parts_by_role(ours[key])) for total, key in columns if ours.get(key)]
+        print("| process | " + " | ".join(total for total, _, _ in columns) + " |")
+        print("|---|" + "---|" * len(columns))
+        found = set().union(*(by_role for _, _, by_role in columns))
+        for role in ("host", "web", "network") + tuple(sorted(found - {"host", "web", "network"})):
+            if role in found:
+                print(f"| {role} | " + " | ".join(spread(by_role.get(role, [0]), "{:.1f}") for _, _, by_role in columns)
+                      + " |")
+        print("| all | " + " | ".join(spread(ours[total], "{:.1f}") for total, _, _ in columns) + " |")
+    print()
     for name in names:
-        for key in ("parts shown", "parts hidden"):
-            if results[name].get(key):
-                print(f"  {name} {key.split()[1]}: {median_parts(results[name][key])} MiB")
+        if name != programs[0].name and results[name].get("parts shown"):
+            print(f"{name} PSS by process, shown: {median_parts(results[name]['parts shown'])} MiB")
+            if results[name].get("own parts shown"):
+                print(f"  own pages counted once: {median_parts(results[name]['own parts shown'])} MiB")
+    print(f"\nShipped JS + CSS: {sizes[0] / 1024:.0f} KiB, {sizes[1] / 1024:.1f} KiB gzip")
+    print(f"Load average (1, 5, 15 min) at the start: {' '.join(f'{v:.2f}' for v in load[0])}; "
+          f"at the end: {' '.join(f'{v:.2f}' for v in load[1])} ({os.cpu_count()} cores)")
+
+
+def paints_directly():
+    """As the app decides: without a GPU render node the page is painted
+    straight into the window, and the view then runs its cheaper animations.
+    The stand-in says the same, so the browsers' page does the same work."""
+    try:
+        return not any(name.startswith("renderD") for name in os.listdir("/dev/dri"))
+    except OSError:
+        return True
 
 
 def main():
@@ -311,31 +445,44 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--cpu-seconds", type=float, default=60.0)
     parser.add_argument("--hidden-wait", type=float, default=60.0)
-    parser.add_argument("--settle", type=float, default=5.0, help="seconds after the first paint before measuring")
+    parser.add_argument("--settle", type=float, default=5.0, help="seconds after the screen is checked before measuring")
     parser.add_argument("--only", default="", help="comma-separated: ondaro,chromium,minibrowser")
+    parser.add_argument("--pictures", default=None, metavar="DIR",
+                        help="keep a picture of each window once its screen is checked, and the reference pictures")
     parser.add_argument("--ondaro-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for Ondaro only, to try a setting")
     options = parser.parse_args()
     app = os.path.abspath(options.app)
     view = os.path.abspath(options.view or os.path.join(os.path.dirname(app), "view-dist"))
+    if options.pictures:
+        options.pictures = os.path.abspath(options.pictures)
+        os.makedirs(options.pictures, exist_ok=True)
 
-    server = serve(view)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-    programs = [Ondaro(app, dict(v.split("=", 1) for v in options.ondaro_env)), Chromium(url), MiniBrowser(url)]
-    keep = {"ondaro": 0, "chromium": 1, "minibrowser": 2}
-    chosen = [programs[keep[n]] for n in options.only.split(",") if n] if options.only else programs
-    results = {p.name: {} for p in programs}
-    desk = TestDesktop().start()
+    load_at_start = os.getloadavg()
+    server = ViewServer(view, paints_directly())
+    references_folder = options.pictures or tempfile.mkdtemp(prefix="ondaro-references-")
     try:
-        for round_ in range(options.rounds):
-            order = chosen[round_ % len(chosen):] + chosen[:round_ % len(chosen)]
-            for program in order:
-                print(f"round {round_ + 1}: {program.name}", file=sys.stderr, flush=True)
-                one_turn(desk, program, options, results[program.name])
+        print("taking the reference pictures of the screens", file=sys.stderr, flush=True)
+        references = take_references(server, references_folder, *APP_WINDOW)
+        programs = [Ondaro(app, references, dict(v.split("=", 1) for v in options.ondaro_env)),
+                    Chromium(server), MiniBrowser(server)]
+        keep = {"ondaro": 0, "chromium": 1, "minibrowser": 2}
+        chosen = [programs[keep[n]] for n in options.only.split(",") if n] if options.only else programs
+        results = {p.name: {} for p in programs}
+        desk = TestDesktop().start()
+        try:
+            for round_ in range(options.rounds):
+                order = chosen[round_ % len(chosen):] + chosen[:round_ % len(chosen)]
+                for program in order:
+                    print(f"round {round_ + 1}: {program.name}", file=sys.stderr, flush=True)
+                    one_turn(desk, program, options, results[program.name], round_)
+        finally:
+            desk.stop()
     finally:
-        desk.stop()
-        server.shutdown()
-    report(programs, results, options, bundle_size(view))
+        server.stop()
+        if not options.pictures:
+            shutil.rmtree(references_folder, ignore_errors=True)
+    report(programs, results, options, bundle_size(view), (load_at_start, os.getloadavg()))
 
 
 if __name__ == "__main__":

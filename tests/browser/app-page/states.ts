@@ -3,6 +3,7 @@
 // start, preferences in the page's storage, then clicks and typing.
 
 import type { OndaroDocument, Project, Task } from "../../../engine/document";
+import { newTask } from "../../../engine/transitions";
 import type { ShortcutChangeResult, UpdateCheckResult } from "../../../view/bridge/types";
 
 const MIN = 60_000;
@@ -30,25 +31,9 @@ const PROJECTS: Project[] = [
   { id: "p-study", name: "Study", color: "#7C9A82", createdAt: 0 },
 ];
 
+// A stored task as the app makes one (20 minutes, project Work), then `over`.
 function task(id: string, title: string, over: Partial<Task> & Pick<Task, "status" | "createdAt">): Task {
-  return {
-    id,
-    title,
-    categoryId: "p-work",
-    initialDelayMinutes: 20,
-    countdownStartedAt: over.createdAt,
-    scheduledStartAt: over.createdAt + 20 * MIN,
-    fiveMinWarningSent: false,
-    acceptedAt: null,
-    acceptedEarly: false,
-    postponeCount: 0,
-    keepGoingCount: 0,
-    activeWorkMs: 0,
-    lastResumedAt: null,
-    completedAt: null,
-    events: [{ type: "created", timestamp: over.createdAt, meta: { delayMinutes: 20 } }],
-    ...over,
-  };
+  return { ...newTask({ id, title, delayMinutes: 20, categoryId: "p-work" }, over.createdAt), ...over };
 }
 
 function completed(now: number): Task[] {

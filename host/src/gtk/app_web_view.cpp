@@ -222,15 +222,21 @@ void AppWebView::end_page(std::function<void()> ended) {
 void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }
 
 namespace {
-void flush_finished(GObject* view, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::function<void()>> flushed(static_cast<std::function<void()>*>(data));
+// Ends a call into the page whose answer is not needed; a failure is only
+// told on the error stream, as "the page could not <what>".
+void end_page_call(GObject* view, GAsyncResult* result, const char* what) {
   GError* error = nullptr;
   if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
     g_object_unref(value);
   if (error) {
-    g_printerr("Ondaro: the page could not hand over its last change: %s\n", error->message);
+    g_printerr("Ondaro: the page could not %s: %s\n", what, error->message);
     g_error_free(error);
   }
+}
+
+void flush_finished(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void()>> flushed(static_cast<std::function<void()>*>(data));
+  end_page_call(view, result, "hand over its last change");
   (*flushed)();
 }
 }  // namespace
@@ -246,13 +252,7 @@ void AppWebView::flush_saves(std::function<void()> flushed) {
 
 namespace {
 void action_delivered(GObject* view, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
-    g_object_unref(value);
-  if (error) {
-    g_printerr("Ondaro: the page could not take a notification's action: %s\n", error->message);
-    g_error_free(error);
-  }
+  end_page_call(view, result, "take a notification's action");
 }
 }  // namespace
 

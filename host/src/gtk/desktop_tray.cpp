@@ -1,23 +1,10 @@
 #include "gtk/desktop_tray.h"
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
+
+#include "gtk/display_kind.h"
 
 namespace ondaro::gtk {
-namespace {
-
-bool on_x11() {
-#ifdef GDK_WINDOWING_X11
-  GdkDisplay* display = gdk_display_get_default();
-  return display && GDK_IS_X11_DISPLAY(display);
-#else
-  return false;
-#endif
-}
-
-}  // namespace
 
 DesktopTray::DesktopTray(Actions actions)
     : actions_(std::move(actions)),
@@ -59,12 +46,6 @@ bool DesktopTray::shown() {
   return item_.host_present() || (xembed_.exists() && xembed_.shown());
 }
 
-const char* DesktopTray::kind() {
-  if (item_.host_present()) return "status-notifier";
-  if (xembed_.exists() && xembed_.shown()) return "xembed";
-  return "none";
-}
-
 void DesktopTray::set_tooltip(const std::string& tooltip) {
   tooltip_ = tooltip;
   item_.set_tooltip(tooltip);
@@ -83,7 +64,7 @@ void DesktopTray::choose() {
   // shows as soon as a tray takes it (also one that starts later).
   if (item_.host_present()) {
     xembed_.remove();
-  } else if (on_x11() && !xembed_.exists()) {
+  } else if (on_x11_display() && !xembed_.exists()) {
     xembed_.create(tooltip_, status_label_);
   }
   const bool now = shown();

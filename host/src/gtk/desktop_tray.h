@@ -35,9 +35,6 @@ class DesktopTray : public TrayIcon {
   void set_tooltip(const std::string& tooltip) override;
   void rebuild_menu(const std::string& status_label) override;
 
-  // Which tray shows the icon now: "status-notifier", "xembed" or "none".
-  const char* kind();
-
  private:
   void choose();
   // Changes are reported from inside the icons' own signal handlers, where

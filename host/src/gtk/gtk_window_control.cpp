@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gtk/display_kind.h"
+
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -12,14 +14,6 @@
 namespace ondaro::gtk {
 namespace {
 
-bool on_x11(GdkWindow* window) {
-#ifdef GDK_WINDOWING_X11
-  return GDK_IS_X11_WINDOW(window);
-#else
-  (void)window;
-  return false;
-#endif
-}
 
 // A timestamp the window manager accepts for raising and focusing: the X
 // server's current time; a zero time makes some managers refuse the focus.
@@ -97,7 +91,7 @@ bool GtkWindowControl::is_minimized() {
   if (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) return true;
   // Wayland never tells a client it is minimised: minimised is what was
   // asked last, until the user brings the window back and it gets the focus.
-  return !on_x11(gdk_window) && asked_minimized_ && !gtk_window_is_active(window);
+  return !on_x11_display() && asked_minimized_ && !gtk_window_is_active(window);
 }
 
 void GtkWindowControl::unminimize() {
@@ -105,8 +99,7 @@ void GtkWindowControl::unminimize() {
   const bool was_minimized = window && is_minimized();
   asked_minimized_ = false;
   if (!window) return;
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  if (was_minimized && gdk_window && !on_x11(gdk_window)) {
+  if (was_minimized && !on_x11_display()) {
     // Wayland has no request to leave the minimised state; a window mapped
     // afresh comes back as a normal one.
     gtk_widget_hide(GTK_WIDGET(window));
@@ -149,19 +142,11 @@ void GtkWindowControl::request_attention() {
     gtk_window_set_urgency_hint(window, TRUE);
 }
 
-bool GtkWindowControl::can_keep_above() {
-#ifdef GDK_WINDOWING_X11
-  return GDK_IS_X11_DISPLAY(gdk_display_get_default());
-#else
-  return false;
-#endif
-}
+bool GtkWindowControl::can_keep_above() { return on_x11_display(); }
 
 const char* GtkWindowControl::bring_forward() {
+  if (on_x11_display()) return "focus";
   GdkDisplay* display = gdk_display_get_default();
-#ifdef GDK_WINDOWING_X11
-  if (GDK_IS_X11_DISPLAY(display)) return "focus";
-#endif
 #ifdef GDK_WINDOWING_WAYLAND
   // GTK presents the window through xdg-activation where the compositor has it.
   if (GDK_IS_WAYLAND_DISPLAY(display) && gdk_wayland_display_query_registry(display, "xdg_activation_v1"))

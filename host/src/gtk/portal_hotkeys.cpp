@@ -198,9 +198,6 @@ void PortalHotkeys::close_session() {
 
 void PortalHotkeys::unregister_all() { close_session(); }
 
-HotkeyBinding PortalHotkeys::binding() {
-  if (!wanted_ && session_.empty()) return {"portal", "", ""};
-  return {"portal", bound_as_, note_};
-}
+HotkeyBinding PortalHotkeys::binding() { return {"portal", bound_as_, note_}; }
 
 }  // namespace ondaro::gtk

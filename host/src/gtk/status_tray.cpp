@@ -2,6 +2,7 @@
 
 #include "app/tray_menu.h"
 #include "gtk/app_icon.h"
+#include "gtk/display_kind.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xlib.h>
@@ -63,9 +64,8 @@ void StatusTray::remove() {
 
 bool StatusTray::shown() {
 #ifdef GDK_WINDOWING_X11
-  GdkDisplay* display = gdk_display_get_default();
-  if (!icon_ || !display || !GDK_IS_X11_DISPLAY(display)) return false;
-  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  if (!icon_ || !on_x11_display()) return false;
+  Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(xdisplay));
   return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
 #else

@@ -1,10 +1,6 @@
 #include "gtk/system_hotkeys.h"
 
-#include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
-
+#include "gtk/display_kind.h"
 #include "gtk/keybinder_hotkeys.h"
 #include "gtk/portal_hotkeys.h"
 #include "shortcut/no_hotkeys.h"
@@ -13,13 +9,9 @@ namespace ondaro::gtk {
 
 Hotkeys& SystemHotkeys::backend() {
   if (backend_) return *backend_;
-#ifdef GDK_WINDOWING_X11
-  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+  if (on_x11_display())
     backend_ = std::make_unique<KeybinderHotkeys>([this](guint32 time) { on_press_(time); });
-    return *backend_;
-  }
-#endif
-  if (PortalHotkeys::available())
+  else if (PortalHotkeys::available())
     backend_ = std::make_unique<PortalHotkeys>([this] { on_press_(GDK_CURRENT_TIME); });
   else
     backend_ = std::make_unique<shortcut::NoHotkeys>();

@@ -45,6 +45,9 @@ def poll(check, interval=0.1, what="condition"):
 STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notification_standin.py")
 STANDIN_CALL = ["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
                 "--object-path", "/org/freedesktop/Notifications", "--method"]
+SNI_WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher")
+SNI_ITEM_PATH, SNI_ITEM = "/StatusNotifierItem", "org.kde.StatusNotifierItem"
+SNI_MENU_PATH, SNI_MENU = "/MenuBar", "com.canonical.dbusmenu"
 SERVICES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_services.py")
 
 
@@ -229,6 +232,32 @@ class TestDesktop:
 
     def bus_property(self, name, path, interface, prop):
         return self.bus_call(name, path, "org.freedesktop.DBus.Properties", "Get", "(ss)", interface, prop)[0]
+
+    # -- the tray item, as a StatusNotifierItem host sees it -----------------
+    def tray_items(self):
+        """The items registered with the StatusNotifierItem watcher; none while there is no watcher."""
+        try:
+            return self.bus_property(*SNI_WATCHER, "RegisteredStatusNotifierItems")
+        except Exception:  # the watcher is not there (yet)
+            return []
+
+    def item_property(self, item, name):
+        return self.bus_property(item, SNI_ITEM_PATH, SNI_ITEM, name)
+
+    def activate_item(self, item):
+        """A left click on the item."""
+        self.bus_call(item, SNI_ITEM_PATH, SNI_ITEM, "Activate", "(ii)", 0, 0)
+
+    def menu_rows(self, item):
+        """(id, label, enabled, type) of the item's menu rows, as a tray host reads them."""
+        _revision, (_id, _props, children) = self.bus_call(item, SNI_MENU_PATH, SNI_MENU, "GetLayout", "(iias)",
+                                                           0, -1, [])
+        return [(child[0], child[1].get("label", ""), child[1].get("enabled", True), child[1].get("type", "standard"))
+                for child in children]
+
+    def click_menu_row(self, item, row_id):
+        from gi.repository import GLib
+        self.bus_call(item, SNI_MENU_PATH, SNI_MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
 
     def run(self, argv, timeout=WAIT_SECONDS):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)

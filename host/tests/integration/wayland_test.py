@@ -11,13 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
+from desktop import SNI_MENU_PATH, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
 APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
-WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher")
-ITEM_PATH, ITEM = "/StatusNotifierItem", "org.kde.StatusNotifierItem"
-MENU_PATH, MENU = "/MenuBar", "com.canonical.dbusmenu"
 PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
 # Thousands of the first screen's warm pixels show; a few are the cursor or noise.
 SHOWN_PIXELS = 5000
@@ -30,26 +27,8 @@ class WaylandDesktop(unittest.TestCase):
         return self.desk
 
     # -- what the desktop sees -------------------------------------------------
-    def items(self):
-        try:
-            return self.desk.bus_property(WATCHER[0], WATCHER[1], WATCHER[2], "RegisteredStatusNotifierItems")
-        except Exception:  # the watcher is not there (yet)
-            return []
-
     def wait_item(self):
-        return poll(lambda: self.items(), what="the tray item to register")[0]
-
-    def item_property(self, item, name):
-        return self.desk.bus_property(item, ITEM_PATH, ITEM, name)
-
-    def activate(self, item):
-        self.desk.bus_call(item, ITEM_PATH, ITEM, "Activate", "(ii)", 0, 0)
-
-    def menu_rows(self, item):
-        """(id, label, enabled, type) of the menu's rows, as a tray host reads them."""
-        _revision, (_id, _props, children) = self.desk.bus_call(item, MENU_PATH, MENU, "GetLayout", "(iias)", 0, -1, [])
-        return [(child[0], child[1].get("label", ""), child[1].get("enabled", True), child[1].get("type", "standard"))
-                for child in children]
+        return poll(self.desk.tray_items, what="the tray item to register")[0]
 
     def open_settings(self, session):
         from selenium.webdriver.common.by import By
@@ -64,10 +43,6 @@ class WaylandDesktop(unittest.TestCase):
 
     def card_text(self, session, css):
         return session.execute("return document.querySelector(arguments[0])?.textContent ?? null", css)
-
-    def click_row(self, item, row_id):
-        from gi.repository import GLib
-        self.desk.bus_call(item, MENU_PATH, MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
 
     def shown(self):
         return self.desk.warm_pixels() > SHOWN_PIXELS
@@ -107,41 +82,41 @@ class WaylandDesktop(unittest.TestCase):
         self.assertEqual(app_fixtures.heading(session), "Prepare / One thing")
 
         item = self.wait_item()
-        self.assertEqual(self.item_property(item, "Title"), "Ondaro")
-        self.assertEqual(self.item_property(item, "ItemIsMenu"), False, "a left click must reach the app")
-        self.assertEqual(self.item_property(item, "Menu"), MENU_PATH)
-        pixmaps = self.item_property(item, "IconPixmap")
+        self.assertEqual(self.desk.item_property(item, "Title"), "Ondaro")
+        self.assertEqual(self.desk.item_property(item, "ItemIsMenu"), False, "a left click must reach the app")
+        self.assertEqual(self.desk.item_property(item, "Menu"), SNI_MENU_PATH)
+        pixmaps = self.desk.item_property(item, "IconPixmap")
         self.assertTrue(pixmaps, "the app's own icon is sent")
         for width, height, argb in pixmaps:
             self.assertEqual((width, height, len(argb)), (width, width, width * height * 4))
             self.assertTrue(any(argb[i] == 255 for i in range(0, len(argb), 4)), "some pixels are opaque")
-        _name, _images, tooltip, _text = self.item_property(item, "ToolTip")
+        _name, _images, tooltip, _text = self.desk.item_property(item, "ToolTip")
         self.assertEqual(tooltip, "Ondaro \u2014 Idle")
         # One item only: never a second icon of the same program.
-        self.assertEqual(len(self.items()), 1)
+        self.assertEqual(len(self.desk.tray_items()), 1)
 
     def test_activate_hides_and_shows_and_the_menu_quits_with_status_0(self):
         self.desktop(tray="status-notifier")
         app = app_fixtures.spawn_app(self, self.desk)
         item = self.wait_item()
         self.wait_shown("at start")
-        self.activate(item)
+        self.desk.activate_item(item)
         self.wait_gone("after a left click on the tray icon")
-        self.activate(item)
+        self.desk.activate_item(item)
         self.wait_shown("after the second left click")
 
-        rows = self.menu_rows(item)
+        rows = self.desk.menu_rows(item)
         self.assertEqual([(label, enabled, kind) for _id, label, enabled, kind in rows],
                          [("Idle", False, "standard"), ("", True, "separator"),
                           ("Open Ondaro", True, "standard"), ("Quit Ondaro", True, "standard")])
-        self.activate(item)
+        self.desk.activate_item(item)
         self.wait_gone("hidden before the menu opens it")
-        self.click_row(item, rows[2][0])
+        self.desk.click_menu_row(item, rows[2][0])
         self.wait_shown("after \"Open Ondaro\"")
 
-        self.click_row(item, rows[3][0])
+        self.desk.click_menu_row(item, rows[3][0])
         self.assertEqual(app.wait(WAIT_SECONDS), 0)
-        poll(lambda: not self.items(), what="the tray item to go with the app")
+        poll(lambda: not self.desk.tray_items(), what="the tray item to go with the app")
 
     def test_tooltip_and_status_row_follow_a_running_countdown(self):
         self.desktop(tray="status-notifier")
@@ -150,17 +125,17 @@ class WaylandDesktop(unittest.TestCase):
         item = self.wait_item()
 
         def tooltip():
-            return self.item_property(item, "ToolTip")[2]
+            return self.desk.item_property(item, "ToolTip")[2]
         first = poll(lambda: re.fullmatch(r"Ondaro \u2014 (\d+)m until Water the plants", tooltip()),
                      what=lambda: f"the countdown tooltip, now {tooltip()!r}")
         minutes = int(first.group(1))
-        poll(lambda: self.menu_rows(item)[0][1] == f"Starts in {minutes}m \u00b7 Water the plants",
-             what=lambda: f"the status row, now {self.menu_rows(item)[0][1]!r}")
+        poll(lambda: self.desk.menu_rows(item)[0][1] == f"Starts in {minutes}m \u00b7 Water the plants",
+             what=lambda: f"the status row, now {self.desk.menu_rows(item)[0][1]!r}")
         # A minute on, both have moved on with the clock.
         poll(lambda: tooltip() == f"Ondaro \u2014 {minutes - 1}m until Water the plants",
              what=lambda: f"the tooltip a minute on, now {tooltip()!r}")
-        poll(lambda: self.menu_rows(item)[0][1] == f"Starts in {minutes - 1}m \u00b7 Water the plants",
-             what=lambda: f"the status row a minute on, now {self.menu_rows(item)[0][1]!r}")
+        poll(lambda: self.desk.menu_rows(item)[0][1] == f"Starts in {minutes - 1}m \u00b7 Water the plants",
+             what=lambda: f"the status row a minute on, now {self.desk.menu_rows(item)[0][1]!r}")
 
     def test_the_portal_binds_the_stored_shortcut_and_its_activation_toggles(self):
         self.desktop(tray="status-notifier", portal=True)
@@ -217,7 +192,7 @@ class WaylandDesktop(unittest.TestCase):
         self.assertEqual(app_fixtures.bridge_call(session, "hide_window_to_tray"), {"ok": None})
         self.wait_gone("hidden to the tray")
         self.assertEqual(self.wayland_requests("set_minimized"), minimised_before, "hidden, not minimised")
-        self.activate(self.wait_item())
+        self.desk.activate_item(self.wait_item())
         self.wait_shown("brought back from the tray")
 
 

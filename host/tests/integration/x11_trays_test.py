@@ -12,8 +12,6 @@ import app_fixtures  # noqa: E402
 from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
 APP = app_fixtures.APP
-WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher")
-ITEM_PATH, ITEM = "/StatusNotifierItem", "org.kde.StatusNotifierItem"
 NO_TRAY_HINT = ("Ondaro is still running",
                 "No system tray here, so it was minimized. Bring it back from the window list or the dock; "
                 "run \"ondaro --quit\" to quit.")
@@ -24,15 +22,6 @@ class X11Trays(unittest.TestCase):
         self.desk = TestDesktop(tray=tray).start()
         self.addCleanup(self.desk.stop)
         return self.desk
-
-    def items(self):
-        try:
-            return self.desk.bus_property(*WATCHER, "RegisteredStatusNotifierItems")
-        except Exception:  # no watcher (yet)
-            return []
-
-    def activate(self, item):
-        self.desk.bus_call(item, ITEM_PATH, ITEM, "Activate", "(ii)", 0, 0)
 
     def wait_state(self, state, why):
         """Waits until the main window's state, as the window manager records it, is `state`."""
@@ -45,13 +34,13 @@ class X11Trays(unittest.TestCase):
         self.desktop("status-notifier")
         app_fixtures.spawn_app(self, self.desk)
         app_fixtures.wait_main_window(self.desk)
-        item = poll(self.items, what="the tray item")[0]
-        self.assertEqual(len(self.items()), 1)
-        self.activate(item)
+        item = poll(self.desk.tray_items, what="the tray item")[0]
+        self.assertEqual(len(self.desk.tray_items()), 1)
+        self.desk.activate_item(item)
         poll(lambda: not self.desk.main_windows(), what="a left click to hide the window")
         hidden = self.desk.main_windows(only_visible=False)
         self.assertNotEqual(self.desk.window_state(hidden[0]), "Iconic", "hidden to the tray, not minimised")
-        self.activate(item)
+        self.desk.activate_item(item)
         poll(self.desk.main_windows, what="a second left click to show the window")
 
     def test_with_both_trays_only_the_status_notifier_item_shows_and_xembed_takes_over_when_it_goes(self):
@@ -59,7 +48,7 @@ class X11Trays(unittest.TestCase):
         self.desk.start_tray_host()
         app_fixtures.spawn_app(self, self.desk)
         app_fixtures.wait_main_window(self.desk)
-        poll(self.items, what="the tray item")
+        poll(self.desk.tray_items, what="the tray item")
         # The XEmbed tray stays empty while the other tray shows the item.
         self.assertEqual(self.desk.tray_icons(), [])
 

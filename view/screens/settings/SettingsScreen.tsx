@@ -99,7 +99,7 @@ function NoteCard({ title, note }: { title: string; note: string }) {
 }
 
 /** What the desktop did with the shortcut, when there is anything to say. */
-export function shortcutNote(features: SettingsScreenProps["desktopFeatures"]): string | null {
+function shortcutNote(features: SettingsScreenProps["desktopFeatures"]): string | null {
   const shortcut = features?.shortcut;
   if (!shortcut) return null;
   if (shortcut.mechanism === "portal" && shortcut.boundAs) return `Your desktop bound it as ${shortcut.boundAs}`;

@@ -79,12 +79,28 @@ export interface TaskStoreState extends DerivedViews {
   actions: TaskActions;
 }
 
+/**
+ * What the store holds only in memory and must keep when the page is let go
+ * while hidden and loaded again: when the prompt's reminder is due (null
+ * once given), and the summary and keep-going marks.
+ */
+export interface TaskStoreCarry {
+  reminder: { taskId: string; at: number | null } | null;
+  lastCompletedTask: Task | null;
+  lastKeepGoingAt: number | null;
+}
+
 export interface TaskStore {
   getState(): TaskStoreState;
   subscribe(listener: () => void): () => void;
   readonly actions: TaskActions;
   /** The document as held in memory (what the next save would send). */
   getDocument(): OndaroDocument;
+  /** The next instant the store must run at to fire something (warning, start, reminder, end of a try); null for none. */
+  nextMoment(): number | null;
+  getCarry(): TaskStoreCarry;
+  /** The newest document was refused by the disk (or is still unanswered after a refusal). */
+  hasUnsavedChanges(): boolean;
   /** Stops every timer and listener. */
   dispose(): void;
 }
@@ -100,6 +116,8 @@ export interface TaskStoreOptions {
   /** The sound preference; notifications are silent while the view plays its own cues. */
   isSoundEnabled?: () => boolean;
   createId?: () => string;
+  /** Handed over by the page this one replaces; applied once the document has loaded. */
+  carry?: TaskStoreCarry | null;
 }
 
 type StatePatch = Partial<Pick<TaskStoreState, "isLoaded" | "loadFailed" | "now" | "lastCompletedTask" | "lastKeepGoingAt">>;
@@ -136,6 +154,9 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
   let lastTickSecond = Math.floor(startedAt / 1000);
   let tickHandle: TimerHandle | null = null;
   let reminderHandle: TimerHandle | null = null;
+  // The prompt's reminder: due at `at`, or given already (null).
+  let reminder: TaskStoreCarry["reminder"] = null;
+  let carried = options.carry ?? null;
   let timerKey: string | null = null;
 
   // ---- state and change --------------------------------------------------
@@ -202,11 +223,23 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     syncTimers();
   }
 
+  // Saves are numbered: the newest one answered decides whether the
+  // document in memory is also on disk.
+  let savesSent = 0;
+  let lastRefused = 0;
+  let lastWritten = 0;
+
   function persist(document: OndaroDocument): void {
     if (!bridge || !savesAllowed) return;
-    const fail = (error: unknown) => console.error("[Ondaro] Failed to persist data:", error);
+    const number = ++savesSent;
+    const fail = (error: unknown) => {
+      lastRefused = Math.max(lastRefused, number);
+      console.error("[Ondaro] Failed to persist data:", error);
+    };
     try {
-      Promise.resolve(bridge.saveData(document)).catch(fail);
+      Promise.resolve(bridge.saveData(document)).then(() => {
+        lastWritten = Math.max(lastWritten, number);
+      }, fail);
     } catch (error) {
       fail(error);
     }
@@ -279,17 +312,45 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
   }
 
   function startReminder(title: string, taskId: string): void {
+    // A page loaded again keeps the reminder the page before it had set.
+    const kept = carried?.reminder?.taskId === taskId ? carried.reminder : null;
+    reminder = kept ?? { taskId, at: clock() + PROMPT_REMINDER_MS };
+    if (reminder.at === null) return;
     reminderHandle = timers.setTimeout(() => {
       reminderHandle = null;
+      reminder = { taskId, at: null };
       if (state.activeTask?.status !== "prompt") return;
       cue("promptReady");
       notify(reminderNotification(title, taskId));
-    }, PROMPT_REMINDER_MS);
+    }, Math.max(0, reminder.at - clock()));
   }
 
   function cancelReminder(): void {
     if (reminderHandle !== null) timers.clearTimeout(reminderHandle);
     reminderHandle = null;
+    reminder = null;
+  }
+
+  function nextMoment(): number | null {
+    const task = state.activeTask;
+    if (!task || !state.isLoaded) return null;
+    const finite = (n: number) => (Number.isFinite(n) ? n : null);
+    switch (task.status) {
+      case "countdown": {
+        const start = finite(task.scheduledStartAt);
+        if (start === null) return null;
+        return task.fiveMinWarningSent ? start : start - FIVE_MINUTES_MS;
+      }
+      case "prompt":
+        return reminder?.taskId === task.id ? reminder.at : null;
+      case "active": {
+        const target = task.tryFiveMinTargetMs;
+        if (target == null || target === 0 || task.tryFiveMinReached === true || task.lastResumedAt == null) return null;
+        return finite(task.lastResumedAt + target - task.activeWorkMs);
+      }
+      default:
+        return null;
+    }
   }
 
   function step(forced: boolean): void {
@@ -603,7 +664,9 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
         if (!isStoredDocument(data)) return loadFailedWith(new Error("load_data returned no document"));
         savesAllowed = true;
         // The stored document becomes the state as it is: no check, no repair, no save.
-        update({ isLoaded: true }, data, false);
+        const kept = carried ? { lastCompletedTask: carried.lastCompletedTask, lastKeepGoingAt: carried.lastKeepGoingAt } : {};
+        update({ isLoaded: true, ...kept }, data, false);
+        carried = null;
       },
       loadFailedWith,
     );
@@ -619,6 +682,9 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     },
     actions,
     getDocument: () => doc,
+    nextMoment,
+    hasUnsavedChanges: () => lastRefused > lastWritten,
+    getCarry: () => ({ reminder, lastCompletedTask: state.lastCompletedTask, lastKeepGoingAt: state.lastKeepGoingAt }),
     dispose() {
       disposed = true;
       stopTick();

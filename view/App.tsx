@@ -2,26 +2,45 @@
 
 import { useState } from "react";
 import { createBrowserTaskStore } from "./store/browserStore";
-import { createFrameStore } from "./frame/frameStore";
+import { createFrameStore, type PageVisibility } from "./frame/frameStore";
 import { Frame } from "./frame/Frame";
+import { keptInput } from "./frame/keptInput";
+import type { PageCarry } from "./frame/pageCarry";
 import { pageStorage } from "./frame/preferences";
 import { isSoundEnabled, playCue, setSoundEnabled } from "./sound";
 
-function createStores() {
-  const taskStore = createBrowserTaskStore(window);
+function pageVisibility(doc: Document): PageVisibility {
+  return {
+    isVisible: () => doc.visibilityState !== "hidden",
+    onChange(callback) {
+      doc.addEventListener("visibilitychange", callback);
+      return () => doc.removeEventListener("visibilitychange", callback);
+    },
+  };
+}
+
+/** The stores of the page; `carry` is what the page before this one held (see PageCarry). */
+export function createStores(carry: PageCarry | null = null) {
+  if (carry) keptInput.seed(carry.screens);
+  const taskStore = createBrowserTaskStore(window, carry?.tasks ?? null);
   const frameStore = createFrameStore({
     taskStore,
     bridge: window.ondaro ?? null,
     storage: pageStorage(),
     sound: { isEnabled: isSoundEnabled, setEnabled: setSoundEnabled, playCue },
+    visibility: pageVisibility(document),
+    carry,
+    keptScreens: () => keptInput.gather(),
   });
   return { taskStore, frameStore };
 }
 
-let stores: ReturnType<typeof createStores> | null = null;
+export type Stores = ReturnType<typeof createStores>;
 
-export function App() {
+let stores: Stores | null = null;
+
+export function App(props: { stores?: Stores }) {
   // Made once, outside React's redraws, so a second mount keeps the same stores.
-  const [{ taskStore, frameStore }] = useState(() => (stores ??= createStores()));
+  const [{ taskStore, frameStore }] = useState(() => (stores ??= props.stores ?? createStores()));
   return <Frame taskStore={taskStore} frameStore={frameStore} />;
 }

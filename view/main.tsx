@@ -1,14 +1,28 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./App";
+import { App, createStores } from "./App";
 import { installBridge } from "./bridge";
+import { readPageCarry } from "./frame/pageCarry";
 import "./theme/theme.css";
 
 // Inside the desktop app the bridge exists before the first draw.
-installBridge();
+const bridge = installBridge();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+function show(carry: unknown): void {
+  const stores = createStores(readPageCarry(carry));
+  // The host asks this before it lets the page go while hidden.
+  Object.defineProperty(window, "__ondaroReleaseTimetable", {
+    value: () => stores.frameStore.releaseTimetable(),
+    configurable: false,
+    writable: false,
+  });
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <App stores={stores} />
+    </StrictMode>,
+  );
+}
+
+// A page loaded again after being let go takes up what the one before held.
+if (bridge) bridge.takePageCarry().then(show, () => show(null));
+else show(null);

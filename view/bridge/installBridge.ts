@@ -87,6 +87,9 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
     startDragging: () => send({ windowOperation: "startDragging" }) as Promise<null>,
     checkForUpdate: () => invoke("check_for_update"),
     installUpdate: () => invoke("install_update"),
+    handOverTimetable: (timetable) => invoke("hand_over_timetable", { timetable }),
+    takePageCarry: () => invoke("take_page_carry"),
+    pageReady: () => invoke("page_ready"),
   };
 }
 

@@ -26,6 +26,23 @@ export interface TrayStatusPayload {
   statusLabel: string;
 }
 
+/** The tray texts from `at` (ms since the epoch) on, until the next change. */
+export interface TrayChange extends TrayStatusPayload {
+  at: number;
+}
+
+/**
+ * What a hidden page hands the host so that the page may be let go: the next
+ * instant it must run at (the host loads it again a little before), the tray
+ * texts until then with the times they change, and what the page holds in
+ * memory only, handed back to the page loaded next (takePageCarry).
+ */
+export interface PageTimetable {
+  wakeAt: number | null;
+  tray: TrayChange[];
+  carry: Record<string, unknown>;
+}
+
 export interface ShortcutChangeResult {
   ok: boolean;
   accelerator: string;
@@ -106,6 +123,12 @@ export interface OndaroBridge {
   startDragging(): Promise<null>;
   checkForUpdate(): Promise<UpdateCheckResult>;
   installUpdate(): Promise<null>;
+  /** While the window is hidden: the page may be let go after this (see PageTimetable). */
+  handOverTimetable(timetable: PageTimetable): Promise<null>;
+  /** The carry of the page this one replaces, or null on a fresh start. */
+  takePageCarry(): Promise<Record<string, unknown> | null>;
+  /** The first screen with the stored document is drawn: a window held back for it may show. */
+  pageReady(): Promise<null>;
 }
 
 /** What the host injects before the page loads. */

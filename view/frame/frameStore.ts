@@ -9,7 +9,7 @@ import type { Project, Task } from "../../engine/document";
 import { globalTimers, NOTIFICATION_CLICK, type TimerHandle, type Timers } from "../../engine/host";
 import { currentChoice } from "../../engine/notificationActions";
 import type { TaskStore, TaskStoreState } from "../../engine/store";
-import type { DesktopFeatures, OndaroBridge, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+import type { DesktopFeatures, OndaroBridge, PageTimetable, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
 import type { ComposeDraft, CreateOptions, ScheduleOptions } from "../screens/props";
 import {
   FOCUS_CHECK_EVERY_MS,
@@ -29,11 +29,15 @@ import {
 } from "./preferences";
 import { HOME_TAB, type Tab } from "./tabs";
 import { createTraySender, trayTexts } from "./trayTexts";
+import { trayChangesWithTime, trayTimetable } from "./trayTimetable";
+import { readFrameCarry, type FrameCarry, type PageCarry } from "./pageCarry";
 
 export const DEFAULT_SHORTCUT = "Alt+Shift+R";
 export const STARTUP_UPDATE_CHECK_MS = 2000;
 /** How often the settings ask again what the desktop allows: a desktop binds a shortcut (and a tray comes) in its own time. */
 export const DESKTOP_FEATURES_EVERY_MS = 2000;
+/** How far ahead a hidden page words the tray texts; the host loads it again by then. */
+export const TIMETABLE_HORIZON_MS = 6 * 60 * 60_000;
 export const FAILED_UPDATE_STATE: UpdateCheckResult = { available: false, currentVersion: "0.1.0", error: "Check failed" };
 
 export interface FrameState {
@@ -74,6 +78,12 @@ export interface FrameSound {
   playCue(name: CueName): void;
 }
 
+/** Whether the window shows the page, and when that changes. */
+export interface PageVisibility {
+  isVisible(): boolean;
+  onChange(callback: () => void): () => void;
+}
+
 export interface FrameStoreOptions {
   taskStore: TaskStore;
   /** window.ondaro, or null outside the desktop app. Members are checked before each use. */
@@ -82,6 +92,12 @@ export interface FrameStoreOptions {
   sound: FrameSound;
   timers?: Timers;
   clock?: () => number;
+  /** Without it the page counts as shown and never hands a timetable over. */
+  visibility?: PageVisibility;
+  /** What the page this one replaces held in memory (see PageCarry). */
+  carry?: PageCarry | null;
+  /** The screens' own kept input, gathered when the page hands over. */
+  keptScreens?: () => Record<string, unknown>;
 }
 
 export interface FrameActions {
@@ -125,6 +141,12 @@ export interface FrameStore {
   readonly paintsDirectly: boolean;
   /** Start-up requests, check-ins and tray texts; returns what stops them. */
   start(): () => void;
+  /**
+   * While hidden, with every save answered and nothing held that a page
+   * loaded afresh could not take up: the timetable to go by meanwhile.
+   * Null when the page must stay.
+   */
+  releaseTimetable(): PageTimetable | null;
 }
 
 /** Calls a bridge member when it exists; a throw or rejection is swallowed. */
@@ -149,6 +171,9 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
   const clock = options.clock ?? (() => Date.now());
   const stored = readPreferences(storage);
   const listeners = new Set<() => void>();
+  const visibility = options.visibility ?? null;
+  const carry = options.carry ?? null;
+  const carried: Partial<FrameCarry> = readFrameCarry(carry?.frame);
 
   let state: FrameState = {
     tab: HOME_TAB,
@@ -169,6 +194,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     isInstallingUpdate: false,
     composeDraft: null,
     scheduleParkedId: null,
+    ...carried.state,
   };
 
   function set(patch: Partial<FrameState>): void {
@@ -364,6 +390,9 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     void callQuietly(bridge, (b) => b.showNotification?.(payload));
   }
 
+  // What start() arms, read when the page hands over; set while it runs.
+  let handOver: (() => PageTimetable | null) | null = null;
+
   function start(): () => void {
     let stopped = false;
 
@@ -393,36 +422,49 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       featuresHandle = timers.setInterval(askFeatures, DESKTOP_FEATURES_EVERY_MS);
     }
 
-    let updateHandle: TimerHandle | null = timers.setTimeout(() => {
-      updateHandle = null;
-      void callQuietly(bridge, (b) => b.checkForUpdate?.()).then((answer) => {
-        if (!stopped && answer) set({ updateState: answer });
-      });
-    }, STARTUP_UPDATE_CHECK_MS);
+    // A page loaded again after being let go keeps the answer of the page before.
+    let updateHandle: TimerHandle | null = carry
+      ? null
+      : timers.setTimeout(() => {
+          updateHandle = null;
+          void callQuietly(bridge, (b) => b.checkForUpdate?.()).then((answer) => {
+            if (!stopped && answer) set({ updateState: answer });
+          });
+        }, STARTUP_UPDATE_CHECK_MS);
 
     // Pause check-in: one timer, armed afresh when the task, its status,
     // the reminder minutes or the snooze count change.
     let pauseKey: string | null = null;
     let pauseHandle: TimerHandle | null = null;
+    // When the armed check-in is due; null once given or when none is armed.
+    let pauseAt: number | null = null;
+    let keptPause = carried.pauseCheckIn ?? null;
     const cancelPause = () => {
       if (pauseHandle !== null) timers.clearTimeout(pauseHandle);
       pauseHandle = null;
+      pauseAt = null;
     };
     function armPause(task: Task | null): void {
       const key = `${task?.id}|${task?.status}|${state.pauseReminderMinutes}|${state.pauseSnoozeCount}`;
       if (key === pauseKey) return;
       pauseKey = key;
       cancelPause();
-      set({ pauseCheckInDue: false });
+      // The page before this one armed it already: keep its time (and a check-in given).
+      const kept = keptPause?.key === key ? keptPause : null;
+      keptPause = null;
+      if (!kept || kept.at !== null) set({ pauseCheckInDue: false });
       const minutes = state.pauseReminderMinutes;
       if (!task || task.status !== "paused" || !(minutes > 0)) return;
+      if (kept && kept.at === null) return;
       const title = taskTitle(task);
+      pauseAt = kept ? kept.at : clock() + minutes * 60_000;
       pauseHandle = timers.setTimeout(() => {
         pauseHandle = null;
+        pauseAt = null;
         set({ pauseCheckInDue: true });
         sound.playCue("warning5m");
         notify(pauseCheckInNotification(title, minutes, sound.isEnabled(), task.id));
-      }, minutes * 60_000);
+      }, Math.max(0, (pauseAt ?? 0) - clock()));
     }
 
     // Focus check-in: a check at once and every 15 s while the task is
@@ -431,6 +473,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     let focusMinutes: number | undefined;
     let focusHandle: TimerHandle | null = null;
     let lastNudged = 0;
+    let keptNudged = carried.focusNudged ?? null;
     const cancelFocus = () => {
       if (focusHandle !== null) timers.clearInterval(focusHandle);
       focusHandle = null;
@@ -445,6 +488,8 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         lastNudged = 0;
         return;
       }
+      if (keptNudged?.taskId === task.id) lastNudged = keptNudged.intervals;
+      keptNudged = null;
       const check = () => {
         const k = focusIntervalsReached(safeFocusTimeMs(task, clock()), minutes);
         if (k > 0 && k > lastNudged) {
@@ -465,6 +510,68 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       sendTray(trayTexts(task, projectOf(task, tasksState.categories), tasksState.now, timerHiddenOf(state)));
     }
 
+    /** When the next focus check-in is due, going by the focus time so far. */
+    function nextFocusAt(task: Task | null): number | null {
+      const minutes = state.checkInMinutes;
+      if (!task || task.status !== "active" || !(minutes > 0) || task.lastResumedAt == null) return null;
+      return task.lastResumedAt + (lastNudged + 1) * minutes * 60_000 - task.activeWorkMs;
+    }
+
+    function timetable(): PageTimetable | null {
+      const tasksState = taskStore.getState();
+      if (!tasksState.isLoaded || tasksState.loadFailed) return null;
+      const now = clock();
+      const task = tasksState.activeTask;
+      const moments = [taskStore.nextMoment(), pauseAt, nextFocusAt(task)].filter(
+        (m): m is number => typeof m === "number" && Number.isFinite(m),
+      );
+      const moment = moments.length > 0 ? Math.min(...moments) : null;
+      const hidden = timerHiddenOf(state);
+      const until = Math.min(moment ?? Infinity, now + TIMETABLE_HORIZON_MS);
+      // Without a moment, the page is loaded again when the tray texts run out.
+      const wakeAt = moment ?? (trayChangesWithTime(task, hidden) ? until : null);
+      const frame: FrameCarry = {
+        state: {
+          tab: state.tab,
+          perTaskHiddenTimer: state.perTaskHiddenTimer,
+          pauseCheckInDue: state.pauseCheckInDue,
+          pauseSnoozeCount: state.pauseSnoozeCount,
+          alwaysOnTop: state.alwaysOnTop,
+          updateState: state.updateState,
+          composeDraft: state.composeDraft,
+          scheduleParkedId: state.scheduleParkedId,
+        },
+        pauseCheckIn: pauseKey === null ? null : { key: pauseKey, at: pauseAt },
+        focusNudged: task && lastNudged > 0 ? { taskId: task.id, intervals: lastNudged } : null,
+      };
+      const pageCarry: PageCarry = { tasks: taskStore.getCarry(), frame, screens: options.keptScreens?.() ?? {} };
+      return {
+        wakeAt,
+        tray: trayTimetable(task, projectOf(task, tasksState.categories), now, until, hidden),
+        carry: pageCarry as unknown as Record<string, unknown>,
+      };
+    }
+
+    // While hidden, every change hands the host a fresh timetable: it plays
+    // the tray texts (the page's own clock stands still while hidden) and
+    // may let the page go.
+    const isHidden = () => visibility !== null && !visibility.isVisible();
+    function pushTimetable(): void {
+      if (stopped || !isHidden() || typeof bridge?.handOverTimetable !== "function") return;
+      const table = timetable();
+      if (table) void callQuietly(bridge, (b) => b.handOverTimetable?.(table));
+    }
+    handOver = () => (isHidden() ? timetable() : null);
+
+    // Once the stored document is on screen, a window held back for it may show.
+    let readySent = false;
+    function sendReady(tasksState: TaskStoreState): void {
+      if (readySent || !tasksState.isLoaded) return;
+      readySent = true;
+      // After React has drawn the loaded state.
+      timers.setTimeout(() => void callQuietly(bridge, (b) => b.pageReady?.()), 0);
+    }
+
     function sync(): void {
       if (stopped) return;
       const tasksState = taskStore.getState();
@@ -473,6 +580,14 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       armFocus(task);
       armFeatures();
       syncTray(tasksState);
+      pushTimetable();
+      sendReady(tasksState);
+    }
+    let offVisibility = () => {};
+    try {
+      offVisibility = visibility?.onChange(pushTimetable) ?? offVisibility;
+    } catch {
+      // Without it the page is never let go.
     }
 
     // Answers to the notifications: a click shows the home tab, where the
@@ -500,6 +615,8 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
 
     return () => {
       stopped = true;
+      handOver = null;
+      offVisibility();
       offTasks();
       offActions();
       listeners.delete(sync);
@@ -522,5 +639,10 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     inDesktopShell: bridge?.isDesktopShell === true,
     paintsDirectly: bridge?.paintsDirectly === true,
     start,
+    releaseTimetable() {
+      // An install under way, or changes the disk refused, keep the page.
+      if (!handOver || state.isInstallingUpdate || taskStore.hasUnsavedChanges()) return null;
+      return handOver();
+    },
   };
 }

@@ -2,7 +2,7 @@
 // page visibility signal, the sound cues and the wall clock.
 
 import type { StoreBridge, VisibilitySignal } from "../../engine/host";
-import { createTaskStore, type TaskStore } from "../../engine/store";
+import { createTaskStore, type TaskStore, type TaskStoreCarry } from "../../engine/store";
 import { isSoundEnabled, playCue } from "../sound";
 
 type HostObject = Record<string, unknown>;
@@ -51,8 +51,9 @@ export function documentVisibility(doc: Document): VisibilitySignal {
 }
 
 /** The one task store of the view. */
-export function createBrowserTaskStore(win: Window = window): TaskStore {
+export function createBrowserTaskStore(win: Window = window, carry: TaskStoreCarry | null = null): TaskStore {
   return createTaskStore({
+    carry,
     bridge: storeBridgeFrom((win as unknown as { ondaro?: unknown }).ondaro),
     visibility: documentVisibility(win.document),
     playCue,

@@ -47,6 +47,9 @@ function fakeHost(state: AppState): OndaroBridge {
     getDesktopFeatures: () => answer({ trayShown: true, keepAbove: true, bringForward: "focus", shortcut: { mechanism: "x11" } }),
     onNotificationAction: () => () => {},
     startDragging: () => answer(null),
+    handOverTimetable: () => answer(null),
+    takePageCarry: () => answer(null),
+    pageReady: () => answer(null),
     checkForUpdate: () => (state.update ? answer(state.update) : new Promise(() => {})),
     installUpdate: () => new Promise(() => {}),
   };

@@ -1,4 +1,5 @@
-import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, type FormEvent, type KeyboardEvent } from "react";
+import { useKeptState } from "../../frame/keptInput";
 import type { Task } from "../../../engine/document";
 import { lastInputWasKeyboard, moveFocus, useFocusRescue } from "../../components/focusing";
 import { playCue } from "../../sound";
@@ -102,10 +103,23 @@ function replacementFocus(form: HTMLFormElement | null, lost: Element): HTMLElem
   return stepFocusTarget(form);
 }
 
+/** A kept compose state: every member of a fresh one, of the same kind. */
+function isComposeState(value: unknown): value is ComposeState {
+  if (typeof value !== "object" || value === null) return false;
+  const v = value as Record<string, unknown>;
+  return (Object.keys(FRESH) as (keyof ComposeState)[]).every((key) =>
+    FRESH[key] === null ? v[key] === null || typeof v[key] === "string" : typeof v[key] === typeof FRESH[key],
+  );
+}
+
 /** Names one thing, adds optional context and picks when to start. */
 export function ComposeFlow(props: ComposeFlowProps) {
   const { categories, pausedTasks, initialDraft, initialScheduleParkedId } = props;
-  const [state, setState] = useState<ComposeState>(() => withHandOvers(FRESH, initialDraft, initialScheduleParkedId));
+  const [state, setState] = useKeptState<ComposeState>(
+    "compose",
+    () => withHandOvers(FRESH, initialDraft, initialScheduleParkedId),
+    isComposeState,
+  );
   const update = (patch: Partial<ComposeState>) => setState((s) => ({ ...s, ...patch }));
 
   // Hand-overs arrive with the first show and at any time after; each is

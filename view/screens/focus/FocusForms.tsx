@@ -1,4 +1,5 @@
 import { useState, type FormEvent, type KeyboardEvent } from "react";
+import { useKeptState } from "../../frame/keptInput";
 import { FIELD_MAX_LENGTH, limitText } from "../shared/taskText";
 
 interface FormFieldProps {
@@ -98,12 +99,15 @@ export function LeaveOffForm({ note, onChange, onSubmit, onClose }: LeaveOffForm
   );
 }
 
+const isBoolean = (v: unknown): v is boolean => typeof v === "boolean";
+const isText = (v: unknown): v is string => typeof v === "string";
+
 /** The form state the focus screen keeps while it is shown. */
 export function useFocusForms(initialNote: string, openSignal: number) {
-  const [thoughtOpen, setThoughtOpen] = useState(false);
-  const [thought, setThought] = useState("");
-  const [leaveOffOpen, setLeaveOffOpen] = useState(false);
-  const [note, setNote] = useState(initialNote);
+  const [thoughtOpen, setThoughtOpen] = useKeptState("focus.thoughtOpen", false, isBoolean);
+  const [thought, setThought] = useKeptState("focus.thought", "", isText);
+  const [leaveOffOpen, setLeaveOffOpen] = useKeptState("focus.leaveOffOpen", false, isBoolean);
+  const [note, setNote] = useKeptState("focus.note", initialNote, isText);
   // The signal's value when the screen was built opens nothing; each new value does.
   const [seenSignal, setSeenSignal] = useState(openSignal);
   if (openSignal !== seenSignal) {

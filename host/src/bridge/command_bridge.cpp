@@ -7,6 +7,7 @@
 #include "app/window_routines.h"
 #include "app_config.h"
 #include "bridge/notification_actions.h"
+#include "bridge/page_timetable.h"
 
 namespace ondaro::bridge {
 namespace {
@@ -141,6 +142,23 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
        }},
       {"hide_window_to_tray", [&](const json&) { return hide_window_to_tray(); }},
       {"get_desktop_features", [&](const json&) { return desktop_features(); }},
+      {"hand_over_timetable",
+       [&](const json& a) {
+         if (auto e = check(command, a, "timetable", Kind::Any, arg)) return fail_args(e);
+         auto read = read_page_timetable(command, *arg);
+         if (auto* e = std::get_if<std::string>(&read)) return CommandOutcome::failure(*e);
+         if (services_.life) services_.life->hand_over(std::move(std::get<PageTimetable>(read)));
+         return CommandOutcome::success(null_result());
+       }},
+      {"take_page_carry",
+       [&](const json&) {
+         return CommandOutcome::success(services_.life ? to_text(services_.life->take_carry()) : null_result());
+       }},
+      {"page_ready",
+       [&](const json&) {
+         if (services_.life) services_.life->page_ready();
+         return CommandOutcome::success(null_result());
+       }},
       {"check_for_update", [&](const json&) { return check_for_update(); }},
       {"install_update", [&](const json&) { return install_update(); }},
   };

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "bridge/page_events.h"
+#include "bridge/page_life.h"
 #include "data/data_store.h"
 #include "data/document_preload.h"
 #include "platform/autostart.h"
@@ -55,6 +56,8 @@ struct Services {
   data::DocumentPreload* preload = nullptr;
   // Hears which action a notification's user chose.
   PageEvents* page = nullptr;
+  // Takes the page's timetable and carry; without it the page is never let go.
+  PageLife* life = nullptr;
 };
 
 class CommandBridge {

@@ -1,10 +1,13 @@
 #include "gtk/app_runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "app/app_state.h"
+#include "app/page_aware_window.h"
+#include "app/page_release.h"
 #include "app/tray_aware_window.h"
 #include "app/tray_menu.h"
 #include "app/window_routines.h"
@@ -17,6 +20,7 @@
 #include "gtk/graceful_quit.h"
 #include "gtk/gtk_window_control.h"
 #include "gtk/desktop_tray.h"
+#include "gtk/glib_page_host.h"
 #include "gtk/keybinder_hotkeys.h"
 #include "gtk/libnotify_notifier.h"
 #include "gtk/main_window.h"
@@ -48,6 +52,18 @@ void destroy_windows(GtkApplication* app) {
     gtk_widget_destroy(GTK_WIDGET(it->data));
     it = next;
   }
+}
+
+// How long after hiding the page is let go: ONDARO_RELEASE_AFTER_MS (whole
+// ms) shortens it for tests; anything else keeps the usual wait.
+PageReleaseTimes page_release_times() {
+  PageReleaseTimes times;
+  if (const char* text = g_getenv("ONDARO_RELEASE_AFTER_MS")) {
+    char* end = nullptr;
+    const long long ms = std::strtoll(text, &end, 10);
+    if (end != text && *end == '\0' && ms >= 0 && ms <= 24LL * 3600 * 1000) times.release_delay_ms = ms;
+  }
+  return times;
 }
 
 gboolean run_once(gpointer routine) {
@@ -160,16 +176,23 @@ int run_app(const StartOptions& options, char* program_name) {
     GracefulQuit quit(
         G_APPLICATION(app), [&flush_page](std::function<void()> done) { flush_page(std::move(done)); },
         kQuitBoundMs);
+    // The page is let go a while after the window is hidden (not under a
+    // WebDriver session, which owns the page) and loaded again to show.
+    GlibPageHost page_host(main_window);
+    PageRelease release(page_host, !options.automation, page_release_times());
+    page_host.connect(release);
     DesktopTray tray({
         [&guarded] { toggle_routine(*guarded); },
         [&guarded] { show_routine(*guarded); },
         [&quit] { quit.request(); },
         [&] {
           // A tray that goes away must not strand a hidden window.
-          if (!tray.shown() && !main_window.is_visible()) main_window.show_minimized();
+          if (!tray.shown() && !main_window.is_visible())
+            release.when_page_shows([&main_window] { main_window.show_minimized(); });
         },
     });
-    TrayAwareWindow window(main_window, tray);
+    TrayAwareWindow tray_aware(main_window, tray);
+    PageAwareWindow window(tray_aware, release);
     guarded = &window;
     // Once the stored document is read (off the main loop, so that a large
     // file never holds up the window): the stored quick-open shortcut, then
@@ -180,7 +203,7 @@ int run_app(const StartOptions& options, char* program_name) {
       tray.create(kInitialTrayTooltip, state.tray_status_label.get());
       // With no tray to come back from, a hidden start leaves the window
       // minimised in the dock and the window list instead.
-      if (options.hidden && !tray.shown()) main_window.show_minimized();
+      if (options.hidden && !tray.shown()) release.when_page_shows([&main_window] { main_window.show_minimized(); });
     };
     data::DocumentPreload preload([&store] { return store.load(); },
                                   [&](const nlohmann::json& document) {
@@ -191,7 +214,7 @@ int run_app(const StartOptions& options, char* program_name) {
                                   });
     bridge::PageEvents page_events;  // connected once the web view exists
     bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart,
-                                                         &updater, &preload, &page_events});
+                                                         &updater, &preload, &page_events, &release});
 
     activation.window = &window;
     activation.quit = [&quit] { quit.request(); };
@@ -201,7 +224,8 @@ int run_app(const StartOptions& options, char* program_name) {
         bridge, [&main_window](const std::string&) { main_window.start_dragging(); }, options.automation);
     flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
     restart.set_page_ending([&view](std::function<void()> ended) { view.end_page(std::move(ended)); });
-    page_events.connect([&view](const std::string& id) { view.notification_action(id); });
+    page_host.attach(view, bridge);
+    page_events.connect([&release](const std::string& id) { release.notification_action(id); });
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden, window);
     // Lives on in the tray (or minimised) while the window is hidden.

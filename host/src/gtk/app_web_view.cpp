@@ -219,7 +219,15 @@ void AppWebView::end_page(std::function<void()> ended) {
   });
 }
 
-void AppWebView::load_entry() { webkit_web_view_load_uri(view_, kEntryUri); }
+void AppWebView::load_entry() {
+  page_ended_ = false;
+  webkit_web_view_load_uri(view_, kEntryUri);
+}
+
+void AppWebView::end_web_process() {
+  page_ended_ = true;
+  webkit_web_view_terminate_web_process(view_);
+}
 
 namespace {
 // Ends a call into the page whose answer is not needed; a failure is only
@@ -242,12 +250,47 @@ void flush_finished(GObject* view, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void AppWebView::flush_saves(std::function<void()> flushed) {
-  if (!view_) return flushed();  // the page has ended already
+  // The page has ended already (a page let go answered every save first).
+  if (!view_ || page_ended_) return flushed();
   // The page saves every change as it happens; this waits until the saves it
   // has begun, parts still to send included, are answered.
   constexpr const char* script = "if (window.__ondaroFlushSaves) await window.__ondaroFlushSaves(); return true;";
   webkit_web_view_call_async_javascript_function(view_, script, -1, nullptr, nullptr, nullptr, nullptr,
                                                  flush_finished, new std::function<void()>(std::move(flushed)));
+}
+
+namespace {
+void let_go_answered(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(std::optional<std::string>)>> answered(
+      static_cast<std::function<void(std::optional<std::string>)>*>(data));
+  GError* error = nullptr;
+  std::optional<std::string> timetable;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    if (jsc_value_is_string(value)) {
+      char* text = jsc_value_to_string(value);
+      timetable = text;
+      g_free(text);
+    }
+    g_object_unref(value);
+  }
+  if (error) {
+    g_printerr("Ondaro: the page could not hand over its timetable: %s\n", error->message);
+    g_error_free(error);
+  }
+  (*answered)(std::move(timetable));
+}
+}  // namespace
+
+void AppWebView::ask_to_let_go(std::function<void(std::optional<std::string>)> answered) {
+  if (!view_ || page_ended_) return answered(std::nullopt);
+  constexpr const char* script =
+      "if (!window.__ondaroFlushSaves || !window.__ondaroReleaseTimetable) return null;"
+      "await window.__ondaroFlushSaves();"
+      "const timetable = window.__ondaroReleaseTimetable();"
+      "return timetable ? JSON.stringify(timetable) : null;";
+  webkit_web_view_call_async_javascript_function(
+      view_, script, -1, nullptr, nullptr, nullptr, nullptr, let_go_answered,
+      new std::function<void(std::optional<std::string>)>(std::move(answered)));
 }
 
 namespace {

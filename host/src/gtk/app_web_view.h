@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "bridge/bridge_message.h"
@@ -41,6 +42,12 @@ class AppWebView {
   // Tells the page which action of one of its notifications was chosen.
   void notification_action(const std::string& action_id);
 
+  // Letting the page go while the window is hidden: the page answers every
+  // save, then hands over its timetable as JSON text (nothing when it must
+  // stay); ending it ends its web process; load_entry brings it back.
+  void ask_to_let_go(std::function<void(std::optional<std::string>)> answered);
+  void end_web_process();
+
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
@@ -64,6 +71,7 @@ class AppWebView {
   std::function<void()> driver_close_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  bool page_ended_ = false;  // its web process ended while the window is hidden
   bridge::SaveParts save_parts_;  // main loop only
   // Destroyed first: waits for update commands still using the bridge.
   bridge::WorkerThreads workers_;

@@ -5,7 +5,7 @@ import { vi } from "vitest";
 import type { OndaroDocument, Task } from "./document";
 import type { CueName } from "./cues";
 import type { NotificationPayload, StoreBridge, VisibilitySignal } from "./host";
-import { createTaskStore, type TaskStore } from "./store";
+import { createTaskStore, type TaskStore, type TaskStoreCarry } from "./store";
 
 /** A whole second, so "now" steps are easy to follow. */
 export const T0 = Date.UTC(2025, 0, 6, 9, 0, 0);
@@ -60,6 +60,8 @@ export interface HarnessOptions {
   sound?: boolean;
   /** Keep the load pending until resolveLoad is called. */
   holdLoad?: boolean;
+  /** What the page before this one held in memory. */
+  carry?: TaskStoreCarry | null;
 }
 
 export async function flushMicrotasks(): Promise<void> {
@@ -114,6 +116,7 @@ export async function makeHarness(opts: HarnessOptions = {}) {
     playCue: (cue) => cues.push(cue),
     isSoundEnabled: () => sound,
     createId: () => `id-${++idCount}`,
+    carry: opts.carry ?? null,
   });
   await flushMicrotasks();
 

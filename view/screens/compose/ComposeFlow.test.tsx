@@ -7,6 +7,7 @@ import { playCue } from "../../sound";
 import type { ComposeDraft, ComposeFlowProps } from "../props";
 import { trackInputsDuringTests, usingKeys, usingPointer } from "../../components/focusing.testkit";
 import { ComposeFlow } from "./ComposeFlow";
+import { keptInput } from "../../frame/keptInput";
 
 vi.mock("../../sound", () => ({ playCue: vi.fn() }));
 const cue = vi.mocked(playCue);
@@ -688,5 +689,29 @@ describe("keyboard", () => {
     // The store drops the project; here the test does.
     rerenderWith({ categories: [HOME] });
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "None", pressed: true }));
+  });
+});
+
+describe("input kept when the page is let go while hidden", () => {
+  it("a page loaded again opens on the step, title and minutes the page before held", () => {
+    const first = setup();
+    toTiming("Water the plants");
+    fireEvent.click(bar("1h"));
+    const held = keptInput.gather();
+    first.unmount();
+
+    keptInput.seed(held);
+    setup();
+    expect(screen.getByRole("slider").getAttribute("aria-valuenow")).toBe("60");
+    fireEvent.click(dot(1));
+    expect(titleField().value).toBe("Water the plants");
+    expect(keptInput.gather().compose).toMatchObject({ title: "Water the plants", minutes: 60 });
+  });
+
+  it("a kept state that does not fit starts fresh", () => {
+    keptInput.seed({ compose: { title: 42, step: "three" } });
+    setup();
+    expect(headingText()).toBe("Prepare / One thing");
+    expect(titleField().value).toBe("");
   });
 });

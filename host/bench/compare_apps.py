@@ -22,6 +22,19 @@ change within 1.3 s.
     (own_memory.py, as root);
   - start: process start to the window mapped, and to the first screen's
     content painted (pixels other than the window's background colour);
+  - Ondaro back from the tray: after the hidden readings (so hidden for
+    --hidden-wait plus --cpu-seconds and the reading), a click on the tray
+    icon, then the time to the window mapped, to the window painted with
+    the countdown again (content below the title bar and the picture
+    nearest the countdown's, screen_check.py, so a blank or loading page
+    does not count), and to its clock up to date (the page below the title
+    bar no longer the picture it had when it was hidden: a page kept in
+    memory may first show the time at which it was hidden). Each picture is
+    timed when it was taken; the window is read and the click sent through
+    Xlib (x11_window.py), so a look costs a few ms. The same after a quick
+    hide and show (hidden 2 s). The labels give the median time the window
+    was hidden, from the click that hid it to the click that showed it; a
+    clock still standing when the shared wait ends reads "inf";
   - CPU of the whole process tree over --cpu-seconds: shown (counting down),
     Ondaro hidden with the countdown, Ondaro idle with no task (its compose
     screen, checked the same way);
@@ -36,6 +49,7 @@ A quick try: --rounds 1 --cpu-seconds 5 --hidden-wait 5."""
 import argparse
 import gzip
 import json
+import math
 import os
 import shutil
 import statistics
@@ -46,19 +60,21 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
-from desktop import TRAY_ICON_POINT, TestDesktop, poll  # noqa: E402
+from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 from measure_startup import descendants, process_name, pss_kib  # noqa: E402
 from bench_document import countdown_document  # noqa: E402
 from own_memory import own_memory  # noqa: E402
-from screen_check import (nearest_screens, painted, shows, take_references, ticking,  # noqa: E402
-                          window_picture)
+from screen_check import (TITLE_BAR, changed_pixels, nearest_screens, painted, save_picture,  # noqa: E402
+                          shows, take_references, ticking, window_picture)
 from view_server import ViewServer  # noqa: E402
+from x11_window import X11Display  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 CHROMIUM = "/usr/bin/chromium"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 APP_WINDOW = (520, 640)
 MOVING_PIXELS = 200  # a clock step redraws thousands
+QUICK_HIDE_SECONDS = 2.0
 
 
 # -- measuring ---------------------------------------------------------------
@@ -199,8 +215,11 @@ class Ondaro(Program):
         env = dict(desk.env, APPDATA=appdata, **self.extra_env)
         return desk._spawn(f"ondaro-{run}", [self.path], env=env)
 
+    def looks_like(self, picture, screen):
+        return shows(picture, self.references, screen)
+
     def check_screen(self, desk, window, run, screen):
-        poll(lambda: shows(window_picture(desk, window), self.references, screen), interval=0.25,
+        poll(lambda: self.looks_like(window_picture(desk, window), screen), interval=0.25,
              what=lambda: f"Ondaro's window to show the {screen} screen; nearest screens now "
                           f"{nearest_screens(window_picture(desk, window), self.references)}")
 
@@ -283,6 +302,72 @@ def check_running(desk, program, window, screen, pictures, run):
         desk.run(["import", "-silent", "-window", window, os.path.join(pictures, f"{run}.png")])
 
 
+def hide_to_tray(desk, window):
+    """Clicks the tray icon with `window` shown; returns the click's time and
+    the window's last picture before it went."""
+    with X11Display(desk.display) as x11:
+        last = [x11.picture(window)]
+        clicked = time.monotonic()
+        x11.click(*TRAY_ICON_POINT)
+
+        def gone():
+            picture = x11.picture(window)
+            if picture is None:
+                return True
+            last[0] = picture
+            return False
+
+        poll(gone, interval=0, what="the window to hide")
+    return clicked, last[0]
+
+
+def show_from_tray(desk, program, window, hiding, results, key, pictures, run):
+    """With `window` hidden (`hiding`: what hide_to_tray returned), clicks
+    the tray icon and keeps the ms from the click to the window mapped, to
+    it painted with the countdown (a blank or loading page does not count)
+    and to its clock up to date (the page below the title bar no longer the
+    picture it had when it was hidden), each picture timed when it was
+    taken; and how long it was hidden. Read through Xlib: a tool run per
+    look would cost more than the wait for a page kept in memory."""
+    hidden_at, at_hiding = hiding
+    seen = []
+    countdown_at = []
+
+    def up_to_date():
+        picture = x11.picture(window)
+        taken = time.monotonic()
+        seen.append(picture)
+        if not (painted(picture, program.skip_top + TITLE_BAR) and program.looks_like(picture, "countdown")):
+            return None
+        if not countdown_at:
+            countdown_at.append((taken, picture))
+        if changed_pixels(at_hiding, picture, program.skip_top, enough=MOVING_PIXELS) >= MOVING_PIXELS:
+            return taken
+        return None
+
+    with X11Display(desk.display) as x11:
+        clicked = time.monotonic()
+        x11.click(*TRAY_ICON_POINT)
+        poll(lambda: x11.viewable(window), interval=0.02, what=f"{program.name}'s window back from the tray")
+        mapped = time.monotonic()
+        try:
+            current = poll(up_to_date, interval=0.02,
+                           what=lambda: f"{program.name}'s countdown back from the tray, up to date; nearest "
+                                        f"screens now {nearest_screens(seen[-1], program.references) if seen else []}")
+        except AssertionError:
+            if not countdown_at:
+                raise
+            current = math.inf  # the countdown came back but its clock stood still all along
+    results.setdefault(f"{key} hidden s", []).append(clicked - hidden_at)
+    results.setdefault(f"{key} map ms", []).append(1000 * (mapped - clicked))
+    results.setdefault(f"{key} paint ms", []).append(1000 * (countdown_at[0][0] - clicked))
+    results.setdefault(f"{key} current ms", []).append(1000 * (current - clicked))
+    if pictures:
+        for name, picture in (("at-hiding", at_hiding), ("first", seen[0]), ("countdown", countdown_at[0][1]),
+                              ("up-to-date", seen[-1])):
+            save_picture(picture, os.path.join(pictures, f"{run}-{key}-{name}.png"))
+
+
 def one_turn(desk, program, options, results, round_):
     scratch = tempfile.mkdtemp(prefix="turn-", dir=desk.root)
     run = f"round{round_ + 1}-{program.name.split()[0].lower()}"
@@ -305,11 +390,17 @@ def one_turn(desk, program, options, results, round_):
         results.setdefault("CPU shown", []).append(cpu_percent(process.pid, options.cpu_seconds))
 
         if program.has_tray:
-            desk.click(*TRAY_ICON_POINT)
-            poll(lambda: not visible_window(desk, process.pid), what="the window to hide")
+            hiding = hide_to_tray(desk, found[0])
             time.sleep(options.hidden_wait)
             keep_memory(results, "hidden", *memory(process.pid))
             results.setdefault("CPU hidden", []).append(cpu_percent(process.pid, options.cpu_seconds))
+            # The window is the same one when it comes back.
+            show_from_tray(desk, program, found[0], hiding, results, "long", options.pictures, run)
+            # Back for good: the clock runs (not part of the time).
+            check_running(desk, program, found[0], "countdown", options.pictures, run + "-back")
+            hiding = hide_to_tray(desk, found[0])
+            time.sleep(QUICK_HIDE_SECONDS)
+            show_from_tray(desk, program, found[0], hiding, results, "quick", options.pictures, run)
     finally:
         stop_tree(process)
     shutil.rmtree(scratch, ignore_errors=True)
@@ -371,6 +462,20 @@ def spread(values, fmt):
 HIDDEN_AGAINST_SHOWN = {"PSS hidden": "PSS shown", "own hidden": "own shown"}
 
 
+def tray_rows(results):
+    """The back-from-the-tray rows, labelled with how long the window was
+    hidden (median)."""
+    rows = []
+    for key in ("long", "quick"):
+        hidden = results.get(f"{key} hidden s")
+        if hidden:
+            seconds = f"{statistics.median(hidden):.0f}"
+            rows += [(f"tray click → window mapped, hidden {seconds} s (ms)", f"{key} map ms", "{:.0f}"),
+                     (f"tray click → countdown painted, hidden {seconds} s (ms)", f"{key} paint ms", "{:.0f}"),
+                     (f"tray click → clock up to date, hidden {seconds} s (ms)", f"{key} current ms", "{:.0f}")]
+    return rows
+
+
 def report(programs, results, options, sizes, load):
     print(f"\n{options.rounds} round(s), medians (lowest–highest); CPU over {options.cpu_seconds:g} s, "
           f"hidden memory {options.hidden_wait:g} s after hiding; every program showed the running countdown")
@@ -380,6 +485,7 @@ def report(programs, results, options, sizes, load):
             ("own pages counted once, shown (MiB)", "own shown", "{:.0f}"),
             ("own pages counted once, hidden to tray (MiB)", "own hidden", "{:.0f}"),
             ("start → window mapped (ms)", "map ms", "{:.0f}"), ("start → content painted (ms)", "paint ms", "{:.0f}"),
+            *tray_rows(ours),
             ("CPU shown, countdown (% of a core)", "CPU shown", "{:.2f}"),
             ("CPU hidden, countdown (% of a core)", "CPU hidden", "{:.2f}"),
             ("CPU idle, no task (% of a core)", "CPU idle", "{:.2f}"),
@@ -401,6 +507,10 @@ def report(programs, results, options, sizes, load):
           "that maps them, also other programs' (see the last row): on a machine running other WebKit programs\n"
           "Ondaro's and MiniBrowser's PSS reads low. \"Own pages counted once\" counts every page of the program's\n"
           "processes once, shared or not: what it holds as if it ran alone.")
+    if tray_rows(ours):
+        print("Back from the tray: \"countdown painted\" is the first picture of the countdown screen, which may\n"
+              "still show the time at which the window was hidden; \"clock up to date\" is the first that differs\n"
+              f"from the picture at hiding below the title bar (inf: not within {WAIT_SECONDS:.0f} s).")
 
     if ours.get("parts shown") and ours.get("parts hidden"):
         print(f"\n{programs[0].name}'s memory by process (MiB), shown and {options.hidden_wait:g} s after hiding "
@@ -448,7 +558,8 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0, help="seconds after the screen is checked before measuring")
     parser.add_argument("--only", default="", help="comma-separated: ondaro,chromium,minibrowser")
     parser.add_argument("--pictures", default=None, metavar="DIR",
-                        help="keep a picture of each window once its screen is checked, and the reference pictures")
+                        help="keep a picture of each window once its screen is checked, Ondaro's around each show from "
+                             "the tray, and the reference pictures")
     parser.add_argument("--ondaro-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for Ondaro only, to try a setting")
     options = parser.parse_args()

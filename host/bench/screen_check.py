@@ -55,6 +55,12 @@ def window_picture(desk, window):
     return Picture(w, h, raw) if len(raw) >= w * h * 3 else None
 
 
+def save_picture(picture, path):
+    if picture is not None:
+        subprocess.run(["convert", "-size", f"{picture.width}x{picture.height}", "-depth", "8", "rgb:-", path],
+                       input=picture.rgb[:picture.width * picture.height * 3], check=True)
+
+
 def picture_file(path):
     size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, check=True).stdout.split()
     raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
@@ -79,7 +85,9 @@ def painted(picture, skip_top):
     return total - max(counts.values()) >= max(40, total // 400)
 
 
-def changed_pixels(before, after, skip_top):
+def changed_pixels(before, after, skip_top, enough=None):
+    """How many pixels below the title bar differ; counting stops once
+    `enough` are found."""
     if before is None or after is None or (before.width, before.height) != (after.width, after.height):
         return 0
     stride = before.width * 3
@@ -88,6 +96,8 @@ def changed_pixels(before, after, skip_top):
         a, b = before.rgb[y * stride:(y + 1) * stride], after.rgb[y * stride:(y + 1) * stride]
         if a != b:
             count += sum(1 for i in range(0, stride, 3) if a[i:i + 3] != b[i:i + 3])
+            if enough is not None and count >= enough:
+                break
     return count
 
 

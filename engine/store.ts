@@ -101,6 +101,11 @@ export interface TaskStore {
   getCarry(): TaskStoreCarry;
   /** The newest document was refused by the disk (or is still unanswered after a refusal). */
   hasUnsavedChanges(): boolean;
+  /**
+   * Fires now whatever is due: a hidden page's timers run late (the engine
+   * lines them up on whole seconds), so the host calls this at the moment.
+   */
+  runDue(): void;
   /** Stops every timer and listener. */
   dispose(): void;
 }
@@ -156,6 +161,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
   let reminderHandle: TimerHandle | null = null;
   // The prompt's reminder: due at `at`, or given already (null).
   let reminder: TaskStoreCarry["reminder"] = null;
+  let giveReminder: () => void = () => {};
   let carried = options.carry ?? null;
   let timerKey: string | null = null;
 
@@ -316,13 +322,15 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     const kept = carried?.reminder?.taskId === taskId ? carried.reminder : null;
     reminder = kept ?? { taskId, at: clock() + PROMPT_REMINDER_MS };
     if (reminder.at === null) return;
-    reminderHandle = timers.setTimeout(() => {
+    const give = () => {
       reminderHandle = null;
       reminder = { taskId, at: null };
       if (state.activeTask?.status !== "prompt") return;
       cue("promptReady");
       notify(reminderNotification(title, taskId));
-    }, Math.max(0, reminder.at - clock()));
+    };
+    giveReminder = give;
+    reminderHandle = timers.setTimeout(give, Math.max(0, reminder.at - clock()));
   }
 
   function cancelReminder(): void {
@@ -684,6 +692,14 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     getDocument: () => doc,
     nextMoment,
     hasUnsavedChanges: () => lastRefused > lastWritten,
+    runDue() {
+      if (disposed) return;
+      if (reminderHandle !== null && reminder?.at != null && reminder.at <= clock()) {
+        timers.clearTimeout(reminderHandle);
+        giveReminder();
+      }
+      if (tickHandle !== null) step(false);
+    },
     getCarry: () => ({ reminder, lastCompletedTask: state.lastCompletedTask, lastKeepGoingAt: state.lastKeepGoingAt }),
     dispose() {
       disposed = true;

@@ -10,9 +10,18 @@ const bridge = installBridge();
 
 function show(carry: unknown): void {
   const stores = createStores(readPageCarry(carry));
-  // The host asks this before it lets the page go while hidden.
+  // The host asks this before it lets the page go while hidden, and calls
+  // the other at the timetable's moment.
   Object.defineProperty(window, "__ondaroReleaseTimetable", {
     value: () => stores.frameStore.releaseTimetable(),
+    configurable: false,
+    writable: false,
+  });
+  Object.defineProperty(window, "__ondaroRunDue", {
+    value: () => {
+      stores.taskStore.runDue();
+      stores.frameStore.runDue();
+    },
     configurable: false,
     writable: false,
   });

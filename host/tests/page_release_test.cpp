@@ -40,6 +40,7 @@ class FakePageHost : public PageHost {
     if (tooltips.empty() || tooltips.back().second != tooltip) tooltips.emplace_back(now, tooltip);
   }
   void deliver_action(const std::string& id) override { page.push_back("action:" + id); }
+  void run_due() override { page.push_back("due"); }
   std::int64_t now_ms() override { return now; }
   void arm(PageAlarm alarm, std::int64_t delay_ms) override { alarms[alarm] = now + delay_ms; }
   void disarm(PageAlarm alarm) override { alarms.erase(alarm); }
@@ -236,6 +237,22 @@ TEST_F(PageReleaseTest, AWindowShownAgainBeforeTheDelayKeepsThePage) {
   host.advance(10 * kMinute);
   EXPECT_TRUE(host.page.empty());
   EXPECT_TRUE(fake_window.visible);
+}
+
+TEST_F(PageReleaseTest, AHiddenPageIsToldRightAtItsMomentSinceItsOwnTimersRunLate) {
+  toggle_routine(window);
+  PageTimetable warning = countdown(host.now, 6);
+  warning.wake_at = host.now + 10'000;
+  release.hand_over(warning);
+  host.advance(10'004);
+  EXPECT_TRUE(host.page.empty());
+  host.advance(1);
+  EXPECT_EQ(host.page, std::vector<std::string>{"due"});
+
+  release.hand_over(warning);  // shown before the moment: the page's timers are on time
+  toggle_routine(window);
+  host.advance(kMinute);
+  EXPECT_EQ(host.page, std::vector<std::string>{"due"});
 }
 
 class PageReleaseUnderDriverTest : public PageReleaseTest {

@@ -147,6 +147,8 @@ export interface FrameStore {
    * Null when the page must stay.
    */
   releaseTimetable(): PageTimetable | null;
+  /** Fires a check-in that is due now (see TaskStore.runDue). */
+  runDue(): void;
 }
 
 /** Calls a bridge member when it exists; a throw or rejection is swallowed. */
@@ -392,6 +394,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
 
   // What start() arms, read when the page hands over; set while it runs.
   let handOver: (() => PageTimetable | null) | null = null;
+  let runDueNow: () => void = () => {};
 
   function start(): () => void {
     let stopped = false;
@@ -439,6 +442,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     // When the armed check-in is due; null once given or when none is armed.
     let pauseAt: number | null = null;
     let keptPause = carried.pauseCheckIn ?? null;
+    let givePause: () => void = () => {};
     const cancelPause = () => {
       if (pauseHandle !== null) timers.clearTimeout(pauseHandle);
       pauseHandle = null;
@@ -458,13 +462,14 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       if (kept && kept.at === null) return;
       const title = taskTitle(task);
       pauseAt = kept ? kept.at : clock() + minutes * 60_000;
-      pauseHandle = timers.setTimeout(() => {
+      givePause = () => {
         pauseHandle = null;
         pauseAt = null;
         set({ pauseCheckInDue: true });
         sound.playCue("warning5m");
         notify(pauseCheckInNotification(title, minutes, sound.isEnabled(), task.id));
-      }, Math.max(0, (pauseAt ?? 0) - clock()));
+      };
+      pauseHandle = timers.setTimeout(givePause, Math.max(0, (pauseAt ?? 0) - clock()));
     }
 
     // Focus check-in: a check at once and every 15 s while the task is
@@ -474,6 +479,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     let focusHandle: TimerHandle | null = null;
     let lastNudged = 0;
     let keptNudged = carried.focusNudged ?? null;
+    let checkFocus: () => void = () => {};
     const cancelFocus = () => {
       if (focusHandle !== null) timers.clearInterval(focusHandle);
       focusHandle = null;
@@ -499,6 +505,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         }
       };
       check();
+      checkFocus = check;
       focusHandle = timers.setInterval(check, FOCUS_CHECK_EVERY_MS);
     }
 
@@ -562,6 +569,13 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       if (table) void callQuietly(bridge, (b) => b.handOverTimetable?.(table));
     }
     handOver = () => (isHidden() ? timetable() : null);
+    runDueNow = () => {
+      if (pauseHandle !== null && pauseAt !== null && pauseAt <= clock()) {
+        timers.clearTimeout(pauseHandle);
+        givePause();
+      }
+      if (focusHandle !== null) checkFocus();
+    };
 
     // Once the stored document is on screen, a window held back for it may show.
     let readySent = false;
@@ -616,6 +630,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     return () => {
       stopped = true;
       handOver = null;
+      runDueNow = () => {};
       offVisibility();
       offTasks();
       offActions();
@@ -644,5 +659,6 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       if (!handOver || state.isInstallingUpdate || taskStore.hasUnsavedChanges()) return null;
       return handOver();
     },
+    runDue: () => runDueNow(),
   };
 }

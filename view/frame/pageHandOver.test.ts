@@ -299,3 +299,30 @@ describe("reading a carry", () => {
     expect(h.store.nextMoment()).toBe(T0 + 2 * MIN);
   });
 });
+
+describe("firing what is due when the host says the moment has come", () => {
+  it.each<[string, Task, number, string]>([
+    ["the five-minute warning", fixtures.countdown({ scheduledStartAt: T0 + 6 * MIN }), MIN, "5 minutes until start"],
+    ["the start", fixtures.countdown({ scheduledStartAt: T0 + MIN, fiveMinWarningSent: true }), MIN, "Time to start"],
+    ["the prompt's reminder", fixtures.prompt(), 2 * MIN, "Still waiting to start"],
+    ["the pause check-in", fixtures.paused(), 5 * MIN, "Still taking a breather?"],
+    ["the focus check-in", fixtures.active({ activeWorkMs: 0, lastResumedAt: T0 - 10 * MIN }), 10 * MIN, 'Still on "Write report"?'],
+  ])("%s comes at once, without waiting for the page's own late timers", async (_, task, after, title) => {
+    const p = await page(docWith([{ ...task, id: "t" }], "t"), { hidden: true });
+    const shown = () => [...p.harness.notifications, ...p.bridge.showNotification.mock.calls.map((c) => c[0] as { title: string })].map((n) => n.title);
+    expect(shown()).not.toContain(title);
+    // The clock reaches the moment; no timer has run yet.
+    vi.setSystemTime(T0 + after);
+    p.harness.store.runDue();
+    p.frame.runDue();
+    expect(shown()).toContain(title);
+  });
+
+  it("nothing comes before its time", async () => {
+    const p = await page(docWith([fixtures.countdown({ id: "t", scheduledStartAt: T0 + 6 * MIN })], "t"), { hidden: true });
+    vi.setSystemTime(T0 + MIN - 1);
+    p.harness.store.runDue();
+    p.frame.runDue();
+    expect(p.harness.notifications).toHaveLength(0);
+  });
+});

@@ -10,12 +10,14 @@ PageRelease::PageRelease(PageHost& host, bool enabled, PageReleaseTimes times)
 
 void PageRelease::window_hidden() {
   play_tray();
+  arm_moment();
   if (enabled_ && life_ == Life::live) host_.arm(PageAlarm::release, times_.release_delay_ms);
 }
 
 void PageRelease::window_shown() {
   host_.disarm(PageAlarm::release);
   host_.disarm(PageAlarm::tray);
+  host_.disarm(PageAlarm::moment);
   // The page on show words the tray itself; a timetable kept would be stale
   // by the next hide. (A page still loading has yet to take its carry.)
   if (life_ == Life::live) timetable_.reset();
@@ -38,6 +40,7 @@ void PageRelease::notification_action(const std::string& action_id) {
 void PageRelease::hand_over(bridge::PageTimetable timetable) {
   timetable_ = std::move(timetable);
   play_tray();
+  arm_moment();
 }
 
 nlohmann::json PageRelease::take_carry() const { return timetable_ ? timetable_->carry : nlohmann::json(); }
@@ -68,6 +71,9 @@ void PageRelease::alarm(PageAlarm alarm) {
     case PageAlarm::show_bound:
       run_held();
       return;
+    case PageAlarm::moment:
+      if (page_running() && host_.window_hidden()) host_.run_due();
+      return;
   }
 }
 
@@ -87,9 +93,11 @@ void PageRelease::decided(std::optional<bridge::PageTimetable> timetable) {
     // Its next moment is too near to be worth it: ask again after it.
     host_.arm(PageAlarm::release, std::max<std::int64_t>(0, *timetable_->wake_at - now) + times_.release_delay_ms);
     play_tray();
+    arm_moment();
     return;
   }
   host_.end_page();
+  host_.disarm(PageAlarm::moment);
   life_ = Life::released;
   play_tray();
   arm_wake();
@@ -106,6 +114,14 @@ void PageRelease::arm_wake() {
   const std::int64_t left = *timetable_->wake_at - times_.wake_lead_ms - host_.now_ms();
   if (left <= 0) return load();
   host_.arm(PageAlarm::wake, std::min(left, times_.recheck_ms));
+}
+
+void PageRelease::arm_moment() {
+  if (!timetable_ || !timetable_->wake_at || !page_running() || !host_.window_hidden())
+    return host_.disarm(PageAlarm::moment);
+  // Just after it, so that the page's clock reads the moment as come.
+  constexpr std::int64_t kAfter = 5;
+  host_.arm(PageAlarm::moment, std::max<std::int64_t>(0, *timetable_->wake_at - host_.now_ms()) + kAfter);
 }
 
 void PageRelease::play_tray() {

@@ -23,7 +23,7 @@
 
 namespace ondaro {
 
-enum class PageAlarm { release, wake, tray, show_bound };
+enum class PageAlarm { release, wake, tray, show_bound, moment };
 
 class PageHost {
  public:
@@ -36,6 +36,9 @@ class PageHost {
   virtual bool window_hidden() = 0;
   virtual void show_tray_texts(const std::string& tooltip, const std::string& status_label) = 0;
   virtual void deliver_action(const std::string& action_id) = 0;
+  // Has the page fire what is due now: a hidden page's own timers run up to
+  // a second late.
+  virtual void run_due() = 0;
   virtual std::int64_t now_ms() = 0;
   // Arming an alarm again replaces its earlier time.
   virtual void arm(PageAlarm alarm, std::int64_t delay_ms) = 0;
@@ -90,6 +93,7 @@ class PageRelease : public bridge::PageLife {
   void load();
   void play_tray();
   void arm_wake();
+  void arm_moment();
   void run_held();
 
   PageHost& host_;

@@ -294,6 +294,16 @@ void AppWebView::ask_to_let_go(std::function<void(std::optional<std::string>)> a
 }
 
 namespace {
+void ran_due(GObject* view, GAsyncResult* result, gpointer) { end_page_call(view, result, "fire what is due"); }
+}  // namespace
+
+void AppWebView::run_due() {
+  if (!view_ || page_ended_) return;
+  constexpr const char* script = "if (window.__ondaroRunDue) window.__ondaroRunDue(); return true;";
+  webkit_web_view_call_async_javascript_function(view_, script, -1, nullptr, nullptr, nullptr, nullptr, ran_due, nullptr);
+}
+
+namespace {
 void action_delivered(GObject* view, GAsyncResult* result, gpointer) {
   end_page_call(view, result, "take a notification's action");
 }

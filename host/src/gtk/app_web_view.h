@@ -47,6 +47,8 @@ class AppWebView {
   // stay); ending it ends its web process; load_entry brings it back.
   void ask_to_let_go(std::function<void(std::optional<std::string>)> answered);
   void end_web_process();
+  // Has the page fire what is due now (its timers run late while hidden).
+  void run_due();
 
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);

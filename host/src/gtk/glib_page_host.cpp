@@ -30,6 +30,12 @@ void GlibPageHost::ask_to_let_go(std::function<void(std::optional<bridge::PageTi
   });
 }
 
+void GlibPageHost::load_page() {
+  // Measurement (host/bench): with ONDARO_STARTUP_TRACE set, when a page let go is loaded again.
+  if (g_getenv("ONDARO_STARTUP_TRACE")) g_printerr("ondaro-startup: page-load %.1f\n", g_get_real_time() / 1000.0);
+  if (view_) view_->load_entry();
+}
+
 void GlibPageHost::show_tray_texts(const std::string& tooltip, const std::string& status_label) {
   nlohmann::json args = {{"payload", {{"tooltip", tooltip}, {"statusLabel", status_label}}}};
   if (bridge_) bridge_->dispatch("update_tray", args);

@@ -34,13 +34,14 @@ class GlibPageHost : public PageHost {
   void end_page() override {
     if (view_) view_->end_web_process();
   }
-  void load_page() override {
-    if (view_) view_->load_entry();
-  }
+  void load_page() override;
   bool window_hidden() override { return !window_.is_visible(); }
   void show_tray_texts(const std::string& tooltip, const std::string& status_label) override;
   void deliver_action(const std::string& action_id) override {
     if (view_) view_->notification_action(action_id);
+  }
+  void run_due() override {
+    if (view_) view_->run_due();
   }
   std::int64_t now_ms() override { return g_get_real_time() / 1000; }
   void arm(PageAlarm alarm, std::int64_t delay_ms) override;
@@ -58,10 +59,11 @@ class GlibPageHost : public PageHost {
   AppWebView* view_ = nullptr;
   bridge::CommandBridge* bridge_ = nullptr;
   PageRelease* release_ = nullptr;
-  std::array<Alarm, 4> alarms_{{{this, PageAlarm::release},
+  std::array<Alarm, 5> alarms_{{{this, PageAlarm::release},
                                 {this, PageAlarm::wake},
                                 {this, PageAlarm::tray},
-                                {this, PageAlarm::show_bound}}};
+                                {this, PageAlarm::show_bound},
+                                {this, PageAlarm::moment}}};
 };
 
 }  // namespace ondaro::gtk

@@ -13,7 +13,8 @@ as some desktops do.
 The test's side is the interface org.ondaro.test.Notifications on the same
 object:
     Shown() -> s          JSON list of {"id", "app", "summary", "body",
-                          "actions": [[key, label], ...], "hints": {name: text}}
+                          "actions": [[key, label], ...], "hints": {name: text},
+                          "at": seconds since the epoch when it arrived}
     Choose(u id, s key)   emits ActionInvoked(id, key), then closes the
                           notification as a desktop does after a click
     Close(u id)           emits NotificationClosed(id, 2: dismissed by the user)
@@ -21,6 +22,7 @@ object:
 
 import json
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -54,7 +56,8 @@ class StandIn(dbus.service.Object):
         number = int(replaces_id) or len(self.shown) + 1
         pairs = [[str(actions[i]), str(actions[i + 1])] for i in range(0, len(actions) - 1, 2)]
         self.shown.append({"id": number, "app": str(app), "summary": str(summary), "body": str(body),
-                           "actions": pairs, "hints": {str(k): str(v) for k, v in hints.items()}})
+                           "actions": pairs, "hints": {str(k): str(v) for k, v in hints.items()},
+                           "at": time.time()})
         self.open.add(number)
         return dbus.UInt32(number)
 

@@ -326,8 +326,9 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
       reminderHandle = null;
       reminder = { taskId, at: null };
       if (state.activeTask?.status !== "prompt") return;
-      cue("promptReady");
+      // Told first: starting the sound may hold the page up a moment.
       notify(reminderNotification(title, taskId));
+      cue("promptReady");
     };
     giveReminder = give;
     reminderHandle = timers.setTimeout(give, Math.max(0, reminder.at - clock()));
@@ -378,8 +379,8 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
       const target = task.tryFiveMinTargetMs;
       if (target != null && target !== 0 && task.tryFiveMinReached !== true && focusTimeMs(task, T) >= target) {
         update({ now }, withTask(task, { ...task, tryFiveMinReached: true }));
-        cue("keepGoing");
         notify(tryReachedNotification(task.title));
+        cue("keepGoing");
         return;
       }
       return update({ now });
@@ -390,15 +391,16 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     if (left === 0) {
       lastTickSecond = S;
       update({ now: T }, withTask(task, tx.showPrompt(task, T)));
-      cue("promptReady");
+      // Told and brought forward first: starting the sound may hold the page up a moment.
       notify(startTimeNotification(task.title, task.id));
       focusWindow();
+      cue("promptReady");
       return;
     }
     if (!task.fiveMinWarningSent && left <= FIVE_MINUTES_MS) {
       update({ now }, withTask(task, tx.giveWarning(task, T)));
-      cue("warning5m");
       notify(warningNotification(task.title, task.scheduledStartAt));
+      cue("warning5m");
       return;
     }
     update({ now });

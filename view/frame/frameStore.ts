@@ -466,8 +466,9 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         pauseHandle = null;
         pauseAt = null;
         set({ pauseCheckInDue: true });
-        sound.playCue("warning5m");
+        // Told first: starting the sound may hold the page up a moment.
         notify(pauseCheckInNotification(title, minutes, sound.isEnabled(), task.id));
+        sound.playCue("warning5m");
       };
       pauseHandle = timers.setTimeout(givePause, Math.max(0, (pauseAt ?? 0) - clock()));
     }
@@ -500,8 +501,8 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         const k = focusIntervalsReached(safeFocusTimeMs(task, clock()), minutes);
         if (k > 0 && k > lastNudged) {
           lastNudged = k;
-          sound.playCue("keepGoing");
           notify(focusCheckInNotification(taskTitle(task), minutes * k, sound.isEnabled(), task.id));
+          sound.playCue("keepGoing");
         }
       };
       check();

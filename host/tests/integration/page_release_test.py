@@ -138,8 +138,10 @@ class PageRelease(unittest.TestCase):
         window = poll(self.desk.main_windows, what="the window brought forward")[0]
         self.assertEqual(self.desk.active_window(), window)
         self.assertEqual(self.tooltip(), f"Ondaro — Ready to start {TITLE}")
-        saved = app_fixtures.read_document(self.desk)["tasks"][0]
-        self.assertEqual(saved["status"], "prompt")
+        saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"][0]["status"] == "prompt", "the prompt saved")
+        shown_at = saved["tasks"][0]["events"][-1]
+        self.assertEqual(shown_at["type"], "prompt_shown")
+        self.assertAlmostEqual(shown_at["timestamp"] / 1000, start_at / 1000, delta=ON_TIME_SECONDS)
         # The window shows the prompt drawn by the page that came back.
         poll(lambda: self.desk.warm_pixels() > 1000, what="the prompt's warm background drawn")
         app_fixtures.desktop_screenshot(self.desk, "page-back-for-the-prompt.png")

@@ -33,5 +33,12 @@ function show(carry: unknown): void {
 }
 
 // A page loaded again after being let go takes up what the one before held.
-if (bridge) bridge.takePageCarry().then(show, () => show(null));
-else show(null);
+// (A host without the call has nothing to hand back.)
+function takeCarry(): Promise<unknown> {
+  try {
+    return typeof bridge?.takePageCarry === "function" ? Promise.resolve(bridge.takePageCarry()) : Promise.resolve(null);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+takeCarry().then(show, () => show(null));

@@ -40,6 +40,9 @@
     startDragging: answer(null),
     checkForUpdate: answer({ available: false, currentVersion: "0.1.0" }),
     installUpdate: answer(null),
+    handOverTimetable: answer(null),
+    takePageCarry: answer(null),
+    pageReady: answer(null),
   };
   Object.defineProperty(window, "ondaro", { value: Object.freeze(bridge), enumerable: true });
 

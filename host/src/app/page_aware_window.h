@@ -3,18 +3,17 @@
 // while hidden: showing it loads the page again first, and the window comes
 // up once the page has drawn, so it never shows an empty or stale screen;
 // hiding it starts the wait before the page is let go.
+#include "app/forwarding_window.h"
 #include "app/page_release.h"
-#include "platform/window_control.h"
 
 namespace ondaro {
 
-class PageAwareWindow : public WindowControl {
+class PageAwareWindow : public ForwardingWindow {
  public:
-  PageAwareWindow(WindowControl& window, PageRelease& release) : window_(window), release_(release) {}
+  PageAwareWindow(WindowControl& window, PageRelease& release) : ForwardingWindow(window), release_(release) {}
 
   // A show held back for the page counts as shown: a second toggle hides.
   bool is_visible() override { return window_.is_visible() || release_.holds_operations(); }
-  bool is_minimized() override { return window_.is_minimized(); }
   void unminimize() override {
     release_.when_page_shows([this] { window_.unminimize(); });
   }
@@ -35,18 +34,12 @@ class PageAwareWindow : public WindowControl {
     window_.hide();
     if (!window_.is_visible()) release_.window_hidden();
   }
-  void minimize() override { window_.minimize(); }
-  void set_always_on_top(bool on_top) override { window_.set_always_on_top(on_top); }
-  void request_attention() override { window_.request_attention(); }
-  bool can_keep_above() override { return window_.can_keep_above(); }
-  const char* bring_forward() override { return window_.bring_forward(); }
 
  private:
   void shown() {
     if (window_.is_visible()) release_.window_shown();
   }
 
-  WindowControl& window_;
   PageRelease& release_;
 };
 

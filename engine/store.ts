@@ -320,8 +320,13 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
   function startReminder(title: string, taskId: string): void {
     // A page loaded again keeps the reminder the page before it had set.
     const kept = carried?.reminder?.taskId === taskId ? carried.reminder : null;
-    reminder = kept ?? { taskId, at: clock() + PROMPT_REMINDER_MS };
-    if (reminder.at === null) return;
+    if (kept?.at === null) {
+      reminder = kept;
+      return;
+    }
+    // A fresh reminder waits its whole time; a kept one what is left of it.
+    const delay = kept?.at != null ? Math.max(0, kept.at - clock()) : PROMPT_REMINDER_MS;
+    reminder = { taskId, at: clock() + delay };
     const give = () => {
       reminderHandle = null;
       reminder = { taskId, at: null };
@@ -331,7 +336,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
       cue("promptReady");
     };
     giveReminder = give;
-    reminderHandle = timers.setTimeout(give, Math.max(0, reminder.at - clock()));
+    reminderHandle = timers.setTimeout(give, delay);
   }
 
   function cancelReminder(): void {

@@ -461,7 +461,9 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       if (!task || task.status !== "paused" || !(minutes > 0)) return;
       if (kept && kept.at === null) return;
       const title = taskTitle(task);
-      pauseAt = kept ? kept.at : clock() + minutes * 60_000;
+      // A fresh check-in waits its whole minutes; a kept one what is left of them.
+      const delay = kept?.at != null ? Math.max(0, kept.at - clock()) : minutes * 60_000;
+      pauseAt = clock() + delay;
       givePause = () => {
         pauseHandle = null;
         pauseAt = null;
@@ -470,7 +472,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
         notify(pauseCheckInNotification(title, minutes, sound.isEnabled(), task.id));
         sound.playCue("warning5m");
       };
-      pauseHandle = timers.setTimeout(givePause, Math.max(0, (pauseAt ?? 0) - clock()));
+      pauseHandle = timers.setTimeout(givePause, delay);
     }
 
     // Focus check-in: a check at once and every 15 s while the task is

@@ -36,6 +36,12 @@ export interface StoreBridge {
   onNotificationAction?(callback: (id: string) => void): () => void;
 }
 
+/** Whether the window shows the page, and every change of that. */
+export interface PageVisibility {
+  isVisible(): boolean;
+  onChange(callback: () => void): () => void;
+}
+
 /** The view's own visibility signal. */
 export interface VisibilitySignal {
   isVisible(): boolean;

@@ -1,23 +1,13 @@
 // The view's root: one task store and one frame store for the life of the page.
 
 import { useState } from "react";
-import { createBrowserTaskStore } from "./store/browserStore";
-import { createFrameStore, type PageVisibility } from "./frame/frameStore";
+import { createBrowserTaskStore, pageVisibility } from "./store/browserStore";
+import { createFrameStore } from "./frame/frameStore";
 import { Frame } from "./frame/Frame";
 import { keptInput } from "./frame/keptInput";
 import type { PageCarry } from "./frame/pageCarry";
 import { pageStorage } from "./frame/preferences";
 import { isSoundEnabled, playCue, setSoundEnabled } from "./sound";
-
-function pageVisibility(doc: Document): PageVisibility {
-  return {
-    isVisible: () => doc.visibilityState !== "hidden",
-    onChange(callback) {
-      doc.addEventListener("visibilitychange", callback);
-      return () => doc.removeEventListener("visibilitychange", callback);
-    },
-  };
-}
 
 /** The stores of the page; `carry` is what the page before this one held (see PageCarry). */
 export function createStores(carry: PageCarry | null = null) {

@@ -6,7 +6,7 @@
 
 import type { CueName } from "../../engine/cues";
 import type { Project, Task } from "../../engine/document";
-import { globalTimers, NOTIFICATION_CLICK, type TimerHandle, type Timers } from "../../engine/host";
+import { globalTimers, NOTIFICATION_CLICK, type PageVisibility, type TimerHandle, type Timers } from "../../engine/host";
 import { currentChoice } from "../../engine/notificationActions";
 import type { TaskStore, TaskStoreState } from "../../engine/store";
 import type { DesktopFeatures, OndaroBridge, PageTimetable, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
@@ -76,12 +76,6 @@ export interface FrameSound {
   isEnabled(): boolean;
   setEnabled(on: boolean): void;
   playCue(name: CueName): void;
-}
-
-/** Whether the window shows the page, and when that changes. */
-export interface PageVisibility {
-  isVisible(): boolean;
-  onChange(callback: () => void): () => void;
 }
 
 export interface FrameStoreOptions {

@@ -1,7 +1,7 @@
 // Wires the task store to the page: the host bridge on window.ondaro, the
 // page visibility signal, the sound cues and the wall clock.
 
-import type { StoreBridge, VisibilitySignal } from "../../engine/host";
+import type { PageVisibility, StoreBridge, VisibilitySignal } from "../../engine/host";
 import { createTaskStore, type TaskStore, type TaskStoreCarry } from "../../engine/store";
 import { isSoundEnabled, playCue } from "../sound";
 
@@ -37,16 +37,24 @@ export function storeBridgeFrom(host: unknown): StoreBridge | null {
   };
 }
 
-export function documentVisibility(doc: Document): VisibilitySignal {
+export function pageVisibility(doc: Document): PageVisibility {
   return {
     isVisible: () => doc.visibilityState !== "hidden",
-    onBecameVisible(callback) {
-      const listener = () => {
-        if (doc.visibilityState !== "hidden") callback();
-      };
-      doc.addEventListener("visibilitychange", listener);
-      return () => doc.removeEventListener("visibilitychange", listener);
+    onChange(callback) {
+      doc.addEventListener("visibilitychange", callback);
+      return () => doc.removeEventListener("visibilitychange", callback);
     },
+  };
+}
+
+export function documentVisibility(doc: Document): VisibilitySignal {
+  const page = pageVisibility(doc);
+  return {
+    isVisible: page.isVisible,
+    onBecameVisible: (callback) =>
+      page.onChange(() => {
+        if (page.isVisible()) callback();
+      }),
   };
 }
 

@@ -230,16 +230,24 @@ void AppWebView::end_web_process() {
 }
 
 namespace {
-// Ends a call into the page whose answer is not needed; a failure is only
-// told on the error stream, as "the page could not <what>".
-void end_page_call(GObject* view, GAsyncResult* result, const char* what) {
+// Ends a call into the page and gives its answer when that is text; a
+// failure is only told on the error stream, as "the page could not <what>".
+std::optional<std::string> end_page_call(GObject* view, GAsyncResult* result, const char* what) {
   GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+  std::optional<std::string> text;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    if (jsc_value_is_string(value)) {
+      char* answer = jsc_value_to_string(value);
+      text = answer;
+      g_free(answer);
+    }
     g_object_unref(value);
+  }
   if (error) {
     g_printerr("Ondaro: the page could not %s: %s\n", what, error->message);
     g_error_free(error);
   }
+  return text;
 }
 
 void flush_finished(GObject* view, GAsyncResult* result, gpointer data) {
@@ -263,21 +271,7 @@ namespace {
 void let_go_answered(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::function<void(std::optional<std::string>)>> answered(
       static_cast<std::function<void(std::optional<std::string>)>*>(data));
-  GError* error = nullptr;
-  std::optional<std::string> timetable;
-  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-    if (jsc_value_is_string(value)) {
-      char* text = jsc_value_to_string(value);
-      timetable = text;
-      g_free(text);
-    }
-    g_object_unref(value);
-  }
-  if (error) {
-    g_printerr("Ondaro: the page could not hand over its timetable: %s\n", error->message);
-    g_error_free(error);
-  }
-  (*answered)(std::move(timetable));
+  (*answered)(end_page_call(view, result, "hand over its timetable"));
 }
 }  // namespace
 

@@ -24,7 +24,8 @@ class FakePageHost : public PageHost {
 
   std::int64_t now = kStart;
   std::map<PageAlarm, std::int64_t> alarms;  // when each armed alarm rings
-  std::vector<std::string> page;             // "asked", "ended", "loaded", "action:<id>"
+  std::vector<std::string> page;             // "asked", "ended", "loaded", "action:<id>", "due"
+  bool stopped_shown = false;
   std::vector<std::pair<std::int64_t, std::string>> tooltips;
   std::function<void(std::optional<PageTimetable>)> pending_answer;
   PageRelease* release = nullptr;
@@ -44,6 +45,7 @@ class FakePageHost : public PageHost {
   std::int64_t now_ms() override { return now; }
   void arm(PageAlarm alarm, std::int64_t delay_ms) override { alarms[alarm] = now + delay_ms; }
   void disarm(PageAlarm alarm) override { alarms.erase(alarm); }
+  void show_stopped(bool stopped) override { stopped_shown = stopped; }
 
   // Moves the clock on by `ms`, ringing every alarm that falls due, in order.
   void advance(std::int64_t ms) {
@@ -253,6 +255,133 @@ TEST_F(PageReleaseTest, AHiddenPageIsToldRightAtItsMomentSinceItsOwnTimersRunLat
   toggle_routine(window);
   host.advance(kMinute);
   EXPECT_EQ(host.page, std::vector<std::string>{"due"});
+}
+
+// -- a page that dies on its own -------------------------------------------
+
+TEST_F(PageReleaseTest, ADeadPageIsLoadedAgainAtOnceAndAHiddenOneTakesUpWhatItHandedOver) {
+  struct Case {
+    const char* name;
+    bool hidden;
+    json carry;  // what the page loaded again takes up
+  } cases[] = {
+      {"shown: a fresh start", false, json()},
+      {"hidden: the last hand-over", true, json{{"frame", {{"tab", "ondaro"}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeWindow fake;
+    FakePageHost page_host(fake);
+    PageRelease life(page_host, true);
+    page_host.release = &life;
+    fake.visible = !c.hidden;
+    if (c.hidden) life.window_hidden();
+    life.hand_over(countdown(page_host.now, 30));  // a hidden page hands over on every change
+    if (!c.hidden) life.window_shown();
+
+    life.page_died();
+    EXPECT_EQ(page_host.page, std::vector<std::string>{"loaded"});
+    EXPECT_EQ(life.life(), PageRelease::Life::loading);
+    EXPECT_EQ(fake.visible, !c.hidden) << "shown stays shown, hidden stays hidden";
+    EXPECT_EQ(life.take_carry(), c.carry);
+    life.page_ready();
+    EXPECT_EQ(life.life(), PageRelease::Life::live);
+    EXPECT_FALSE(page_host.stopped_shown);
+  }
+}
+
+TEST_F(PageReleaseTest, APageThatDiesWhileAskedIsNotWaitedForAndItsLateAnswerIsIgnored) {
+  toggle_routine(window);
+  host.advance(PageReleaseTimes{}.release_delay_ms);
+  ASSERT_EQ(host.page.back(), "asked");
+  auto late = std::move(host.pending_answer);
+  release.page_died();
+  EXPECT_EQ(host.page.back(), "loaded");
+  late(std::nullopt);  // the dead page's call fails afterwards
+  EXPECT_EQ(release.life(), PageRelease::Life::loading) << "still waiting for the new page, not the old";
+  release.page_ready();
+  host.advance(PageReleaseTimes{}.release_delay_ms);
+  EXPECT_EQ(host.page.back(), "asked") << "the new page is asked in its turn";
+}
+
+TEST_F(PageReleaseTest, APageThatKeepsDyingStopsWithAMessageAndTheTrayPlaysOn) {
+  toggle_routine(window);
+  release.hand_over(countdown(host.now, 30));
+  release.page_died();
+  host.advance(20'000);
+  release.page_died();
+  host.advance(20'000);
+  EXPECT_FALSE(host.stopped_shown);
+  release.page_died();  // the third within a minute
+  EXPECT_EQ(host.page, (std::vector<std::string>{"loaded", "loaded"})) << "not loaded a third time";
+  EXPECT_EQ(release.life(), PageRelease::Life::stopped);
+  EXPECT_TRUE(host.stopped_shown);
+  EXPECT_FALSE(release.page_running());
+
+  host.tooltips.clear();
+  host.advance(2 * kMinute);
+  EXPECT_EQ(host.tooltips.size(), 2u) << "the tray turns its minutes without a page";
+
+  // A show puts the message up at once; the tray plays on even then.
+  fake_window.calls.clear();
+  toggle_routine(window);
+  EXPECT_EQ(fake_window.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  host.advance(kMinute);
+  EXPECT_EQ(host.tooltips.size(), 3u);
+
+  // "Try again": loaded; the message stays until the page has drawn.
+  release.try_again();
+  EXPECT_EQ(host.page.back(), "loaded");
+  EXPECT_TRUE(host.stopped_shown);
+  release.page_ready();
+  EXPECT_FALSE(host.stopped_shown);
+  EXPECT_EQ(release.life(), PageRelease::Life::live);
+}
+
+TEST_F(PageReleaseTest, DeathsFarApartNeverStopThePage) {
+  for (int i = 0; i < 6; ++i) {
+    release.page_died();
+    release.page_ready();
+    host.advance(31'000);
+  }
+  EXPECT_EQ(release.life(), PageRelease::Life::live);
+  EXPECT_FALSE(host.stopped_shown);
+}
+
+TEST_F(PageReleaseTest, AStoppedPageIsTriedOnceMoreForItsNextMomentAndNotAgain) {
+  toggle_routine(window);
+  release.hand_over(countdown(host.now, 10));
+  for (int i = 0; i < 3; ++i) release.page_died();
+  ASSERT_EQ(release.life(), PageRelease::Life::stopped);
+  const auto loads = host.page.size();
+  host.advance(10 * kMinute - PageReleaseTimes{}.wake_lead_ms - 1);
+  EXPECT_EQ(host.page.size(), loads);
+  host.advance(1);
+  EXPECT_EQ(host.page.back(), "loaded") << "loaded for the moment";
+  release.page_died();
+  EXPECT_EQ(release.life(), PageRelease::Life::stopped) << "still within the minute of deaths";
+  host.advance(60 * kMinute);
+  EXPECT_EQ(host.page.size(), loads + 1) << "the moment is behind: never at once, never in a loop";
+}
+
+TEST_F(PageReleaseTest, AClockJumpHasThePageDecideAtOnce) {
+  // Let go: loaded at once (the wake alarm would only look each minute).
+  hide_and_let_go(countdown(kStart + 20'000, 30));
+  host.now += 20 * kMinute;
+  release.clock_jumped();
+  EXPECT_EQ(host.page.back(), "loaded");
+  EXPECT_EQ(host.tooltips.back().second, "10m") << "the tray current before the page is back";
+
+  // Live and hidden: told to fire what is due.
+  release.page_ready();
+  release.clock_jumped();
+  EXPECT_EQ(host.page.back(), "due");
+
+  // Shown: its own clock runs; nothing to do.
+  toggle_routine(window);
+  const auto seen = host.page.size();
+  release.clock_jumped();
+  EXPECT_EQ(host.page.size(), seen);
 }
 
 class PageReleaseUnderDriverTest : public PageReleaseTest {

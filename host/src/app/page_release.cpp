@@ -16,23 +16,25 @@ void PageRelease::window_hidden() {
 
 void PageRelease::window_shown() {
   host_.disarm(PageAlarm::release);
-  host_.disarm(PageAlarm::tray);
   host_.disarm(PageAlarm::moment);
+  if (life_ != Life::stopped) host_.disarm(PageAlarm::tray);
   // The page on show words the tray itself; a timetable kept would be stale
   // by the next hide. (A page still loading has yet to take its carry.)
   if (life_ == Life::live) timetable_.reset();
 }
 
 void PageRelease::when_page_shows(std::function<void()> operation) {
-  if (!enabled_ || life_ == Life::live) return operation();
+  // A stopped view shows its message at once.
+  if (!enabled_ || life_ == Life::live || life_ == Life::stopped) return operation();
   held_.push_back(std::move(operation));
   if (life_ == Life::released) load();
   host_.arm(PageAlarm::show_bound, times_.show_bound_ms);
 }
 
 void PageRelease::notification_action(const std::string& action_id) {
-  if (!enabled_ || life_ == Life::live) return host_.deliver_action(action_id);
+  if (life_ == Life::live) return host_.deliver_action(action_id);
   // While the page is asked to hand over, the action waits: the page stays.
+  // (A page loading again after dying takes it once it has drawn.)
   actions_.push_back(action_id);
   if (life_ == Life::released) load();
 }
@@ -48,11 +50,81 @@ nlohmann::json PageRelease::take_carry() const { return timetable_ ? timetable_-
 void PageRelease::page_ready() {
   if (life_ == Life::loading) life_ = Life::live;
   if (life_ != Life::live) return;
+  retrying_ = false;
+  if (stopped_shown_) {
+    stopped_shown_ = false;
+    host_.show_stopped(false);
+  }
   auto actions = std::move(actions_);
   actions_.clear();
   for (const auto& id : actions) host_.deliver_action(id);
   run_held();
-  if (enabled_ && host_.window_hidden()) host_.arm(PageAlarm::release, times_.release_delay_ms);
+  if (host_.window_hidden()) {
+    arm_moment();
+    if (enabled_) host_.arm(PageAlarm::release, times_.release_delay_ms);
+  }
+}
+
+void PageRelease::page_died() {
+  // A page let go or already given up on has no process left to lose.
+  if (life_ == Life::released || life_ == Life::stopped) return;
+  const std::int64_t now = host_.now_ms();
+  deaths_.push_back(now);
+  while (now - deaths_.front() >= times_.death_window_ms) deaths_.pop_front();
+  host_.disarm(PageAlarm::release);
+  host_.disarm(PageAlarm::moment);
+  // An answer still owed by the dead page never comes (or comes as a
+  // failure): it is not waited for.
+  ++asked_;
+  // A page tried once more for a moment after it was given up on is given
+  // up on again if it dies before drawing.
+  if (deaths_.size() >= times_.death_limit || retrying_) return stop();
+  // The timetable handed over while hidden stays: the page loaded again
+  // takes up its carry and fires what fell due meanwhile.
+  load();
+}
+
+void PageRelease::stop() {
+  life_ = Life::stopped;
+  if (!stopped_shown_) {
+    stopped_shown_ = true;
+    host_.show_stopped(true);
+  }
+  // A show asked for meanwhile puts the message up.
+  run_held();
+  play_tray();
+  // One more try at the next moment still ahead, if any; never at once.
+  if (timetable_ && timetable_->wake_at && *timetable_->wake_at - times_.wake_lead_ms > host_.now_ms())
+    arm_wake();
+  else
+    host_.disarm(PageAlarm::wake);
+}
+
+void PageRelease::try_again() {
+  if (life_ != Life::stopped) return;
+  deaths_.clear();
+  retrying_ = false;
+  load();
+}
+
+void PageRelease::clock_jumped() {
+  switch (life_) {
+    case Life::released:
+      play_tray();
+      return load();
+    case Life::stopped:
+      play_tray();
+      return arm_wake();
+    case Life::live:
+    case Life::asking:
+      if (!host_.window_hidden()) return;
+      play_tray();
+      host_.run_due();
+      arm_moment();
+      return;
+    case Life::loading:
+      return;
+  }
 }
 
 void PageRelease::alarm(PageAlarm alarm) {
@@ -60,10 +132,12 @@ void PageRelease::alarm(PageAlarm alarm) {
     case PageAlarm::release:
       if (!enabled_ || life_ != Life::live || !host_.window_hidden() || !held_.empty()) return;
       life_ = Life::asking;
-      host_.ask_to_let_go([this](std::optional<bridge::PageTimetable> timetable) { decided(std::move(timetable)); });
+      host_.ask_to_let_go([this, asked = ++asked_](std::optional<bridge::PageTimetable> timetable) {
+        if (asked == asked_) decided(std::move(timetable));
+      });
       return;
     case PageAlarm::wake:
-      if (life_ == Life::released) arm_wake();
+      if (life_ == Life::released || life_ == Life::stopped) arm_wake();
       return;
     case PageAlarm::tray:
       play_tray();
@@ -112,7 +186,10 @@ void PageRelease::load() {
 void PageRelease::arm_wake() {
   if (!timetable_ || !timetable_->wake_at) return host_.disarm(PageAlarm::wake);
   const std::int64_t left = *timetable_->wake_at - times_.wake_lead_ms - host_.now_ms();
-  if (left <= 0) return load();
+  if (left <= 0) {
+    retrying_ = life_ == Life::stopped;
+    return load();
+  }
   host_.arm(PageAlarm::wake, std::min(left, times_.recheck_ms));
 }
 
@@ -125,7 +202,8 @@ void PageRelease::arm_moment() {
 }
 
 void PageRelease::play_tray() {
-  if (!timetable_ || !host_.window_hidden()) return host_.disarm(PageAlarm::tray);
+  // A shown page words the tray itself; a stopped one cannot.
+  if (!timetable_ || (!host_.window_hidden() && life_ != Life::stopped)) return host_.disarm(PageAlarm::tray);
   const std::int64_t now = host_.now_ms();
   const auto& texts = bridge::tray_texts_at(*timetable_, now);
   host_.show_tray_texts(texts.tooltip, texts.status_label);

@@ -10,9 +10,15 @@
 // A show, a notification's action or a wake loads it again at once; the
 // window shows once the page has drawn its first screen (or after a bound).
 //
+// A page whose web process dies on its own (a crash, the out-of-memory
+// killer) is loaded again at once, shown or hidden, and catches up as on any
+// start. One that keeps dying is not loaded again in a loop: the window says
+// the view stopped, with a way to try again, and the tray plays on.
+//
 // Free of any toolkit: the page, the window and the alarms are behind
 // PageHost, so every path is tested directly.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +49,9 @@ class PageHost {
   // Arming an alarm again replaces its earlier time.
   virtual void arm(PageAlarm alarm, std::int64_t delay_ms) = 0;
   virtual void disarm(PageAlarm alarm) = 0;
+  // Puts the plain "the view stopped" message in the window in place of
+  // the page, or takes it away.
+  virtual void show_stopped(bool stopped) = 0;
 };
 
 struct PageReleaseTimes {
@@ -58,11 +67,17 @@ struct PageReleaseTimes {
   // Alarms run on a clock that stops while the machine sleeps: the wall
   // clock is looked at again at least this often.
   std::int64_t recheck_ms = 60000;
+  // A page that dies this often within the window below is not loaded
+  // again by itself.
+  std::size_t death_limit = 3;
+  std::int64_t death_window_ms = 60000;
 };
 
 class PageRelease : public bridge::PageLife {
  public:
-  enum class Life { live, asking, released, loading };
+  // stopped: the page kept dying; only "Try again" (or the next moment,
+  // once) loads it again.
+  enum class Life { live, asking, released, loading, stopped };
 
   // Disabled (under a WebDriver session, which owns the page), nothing is
   // ever let go; shows and actions pass straight through.
@@ -77,6 +92,13 @@ class PageRelease : public bridge::PageLife {
   void drop_held_operations() { held_.clear(); }
   bool holds_operations() const { return !held_.empty(); }
   void notification_action(const std::string& action_id);
+  // The page's web process ended without being asked to.
+  void page_died();
+  // "Try again" on the stopped message.
+  void try_again();
+  // The wall clock jumped against the alarms' clock (a wake from sleep, the
+  // clock set): the page decides at once what fell due meanwhile.
+  void clock_jumped();
 
   // From the page.
   void hand_over(bridge::PageTimetable timetable) override;
@@ -91,6 +113,7 @@ class PageRelease : public bridge::PageLife {
  private:
   void decided(std::optional<bridge::PageTimetable> timetable);
   void load();
+  void stop();
   void play_tray();
   void arm_wake();
   void arm_moment();
@@ -100,6 +123,10 @@ class PageRelease : public bridge::PageLife {
   bool enabled_;
   PageReleaseTimes times_;
   Life life_ = Life::live;
+  std::uint64_t asked_ = 0;  // which ask an answer belongs to
+  bool stopped_shown_ = false;
+  bool retrying_ = false;  // loaded once more, after being given up on, for a moment
+  std::deque<std::int64_t> deaths_;
   std::optional<bridge::PageTimetable> timetable_;
   std::vector<std::function<void()>> held_;
   std::vector<std::string> actions_;

@@ -27,7 +27,9 @@
 #include "gtk/paint_mode.h"
 #include "gtk/script_engine.h"
 #include "gtk/system_hotkeys.h"
+#include "gtk/stopped_view.h"
 #include "gtk/update_restart.h"
+#include "gtk/wall_clock_watch.h"
 #include "shortcut/quick_open_shortcut.h"
 #include "update/build_settings.h"
 #include "update/curl_http_client.h"
@@ -224,10 +226,14 @@ int run_app(const StartOptions& options, char* program_name) {
         bridge, [&main_window](const std::string&) { main_window.start_dragging(); }, options.automation);
     flush_page = [&view](std::function<void()> done) { view.flush_saves(std::move(done)); };
     restart.set_page_ending([&view](std::function<void()> ended) { view.end_page(std::move(ended)); });
-    page_host.attach(view, bridge);
+    StoppedView content(view.widget(), {[&release] { release.try_again(); }, [&guarded] { guarded->hide(); },
+                                        [&main_window] { main_window.start_dragging(); }});
+    page_host.attach(view, bridge, content);
+    view.on_page_died([&release] { release.page_died(); });
+    WallClockWatch clock_watch([&release] { release.clock_jumped(); });
     page_events.connect([&release](const std::string& id) { release.notification_action(id); });
     // A hidden start never shows the window in the first place.
-    create_main_window(app, view.widget(), /*show=*/!options.hidden, window);
+    create_main_window(app, content.widget(), /*show=*/!options.hidden, window);
     // Lives on in the tray (or minimised) while the window is hidden.
     g_application_hold(G_APPLICATION(app));
     view.on_driver_close([app] {

@@ -197,6 +197,7 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   // Only a driver closes the page; the window's own close button hides it.
   if (automation_) g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
   if (g_getenv("ONDARO_STARTUP_TRACE")) g_signal_connect(view_, "load-changed", G_CALLBACK(trace_first_frame), nullptr);
 }
 
@@ -527,6 +528,17 @@ void AppWebView::on_automation_started(WebKitWebContext*, WebKitAutomationSessio
 
 WebKitWebView* AppWebView::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
   return static_cast<AppWebView*>(self)->view_;
+}
+
+void AppWebView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  // Ending it ourselves (letting the page go) is no death.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* view = static_cast<AppWebView*>(self);
+  g_printerr("Ondaro: the page's web process %s\n",
+             reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "died");
+  // Nothing is asked of a dead page: saves to flush, a timetable, what is due.
+  view->page_ended_ = true;
+  if (view->page_died_) view->page_died_();
 }
 
 void AppWebView::on_close(WebKitWebView*, gpointer self) {

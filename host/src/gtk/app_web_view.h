@@ -49,6 +49,9 @@ class AppWebView {
   void end_web_process();
   // Has the page fire what is due now (its timers run late while hidden).
   void run_due();
+  // What runs when the page's web process dies without being asked to (a
+  // crash, the out-of-memory killer); the page is gone until load_entry.
+  void on_page_died(std::function<void()> died) { page_died_ = std::move(died); }
 
  private:
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
@@ -58,6 +61,7 @@ class AppWebView {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
   static void on_close(WebKitWebView*, gpointer self);
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
 
   void answer(JSCValue* value, WebKitScriptMessageReply* reply);
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
@@ -71,9 +75,10 @@ class AppWebView {
   WindowOperation window_operation_;
   bool automation_;
   std::function<void()> driver_close_;
+  std::function<void()> page_died_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  bool page_ended_ = false;  // its web process ended while the window is hidden
+  bool page_ended_ = false;  // its web process ended (let go while hidden, or died)
   bridge::SaveParts save_parts_;  // main loop only
   // Destroyed first: waits for update commands still using the bridge.
   bridge::WorkerThreads workers_;

@@ -10,6 +10,7 @@
 #include "app/page_release.h"
 #include "bridge/command_bridge.h"
 #include "gtk/app_web_view.h"
+#include "gtk/stopped_view.h"
 #include "platform/window_control.h"
 
 namespace ondaro::gtk {
@@ -24,10 +25,12 @@ class GlibPageHost : public PageHost {
 
   // Where the alarms go; set once, before any is armed.
   void connect(PageRelease& release) { release_ = &release; }
-  // The page and the bridge, once they exist (they need the window first).
-  void attach(AppWebView& view, bridge::CommandBridge& bridge) {
+  // The page, the bridge and the window's content, once they exist (they
+  // need the window first).
+  void attach(AppWebView& view, bridge::CommandBridge& bridge, StoppedView& content) {
     view_ = &view;
     bridge_ = &bridge;
+    content_ = &content;
   }
 
   void ask_to_let_go(std::function<void(std::optional<bridge::PageTimetable>)> decided) override;
@@ -46,6 +49,9 @@ class GlibPageHost : public PageHost {
   std::int64_t now_ms() override { return g_get_real_time() / 1000; }
   void arm(PageAlarm alarm, std::int64_t delay_ms) override;
   void disarm(PageAlarm alarm) override;
+  void show_stopped(bool stopped) override {
+    if (content_) content_->show_stopped(stopped);
+  }
 
  private:
   struct Alarm {
@@ -58,6 +64,7 @@ class GlibPageHost : public PageHost {
   WindowControl& window_;
   AppWebView* view_ = nullptr;
   bridge::CommandBridge* bridge_ = nullptr;
+  StoppedView* content_ = nullptr;
   PageRelease* release_ = nullptr;
   std::array<Alarm, 5> alarms_{{{this, PageAlarm::release},
                                 {this, PageAlarm::wake},

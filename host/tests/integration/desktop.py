@@ -27,6 +27,11 @@ TRAY_ICON_POINT = (12, 12)  # the first icon in the tray strip at the top left
 WAIT_SECONDS = float(os.environ.get("ONDARO_TEST_WAIT_SECONDS", "90"))
 
 
+def _variant(signature, values):
+    from gi.repository import GLib
+    return GLib.Variant(signature, values)
+
+
 def poll(check, interval=0.1, what="condition"):
     """Calls `check` until it returns something truthy and returns that;
     fails after WAIT_SECONDS. `what` may be a function, called for the
@@ -51,16 +56,20 @@ SNI_MENU_PATH, SNI_MENU = "/MenuBar", "com.canonical.dbusmenu"
 SERVICES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_services.py")
 
 
-def warm_pixels(png):
-    """How many pixels of a screenshot are warm orange: the app's first screen
-    has thousands, the test desktops none."""
+def count_pixels(png, test):
+    """How many pixels of a picture pass `test(r, g, b)`, and how many it has."""
     raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
     count = 0
     for i in range(0, len(raw) - 2, 3):
-        r, g, b = raw[i], raw[i + 1], raw[i + 2]
-        if r > 180 and 90 < g < 200 and b < 90:
+        if test(raw[i], raw[i + 1], raw[i + 2]):
             count += 1
-    return count
+    return count, len(raw) // 3
+
+
+def warm_pixels(png):
+    """How many pixels of a screenshot are warm orange: the app's first screen
+    has thousands, the test desktops none."""
+    return count_pixels(png, lambda r, g, b: r > 180 and 90 < g < 200 and b < 90)[0]
 
 
 class TestDesktop:
@@ -213,6 +222,33 @@ class TestDesktop:
         self.tray_host.terminate()
         self.tray_host.wait(WAIT_SECONDS)
         self.tray_host = None
+
+    # -- logind on a system bus of the desktop's own -------------------------
+    def start_logind(self):
+        """A bus standing in for the system bus, on which this test owns
+        logind's name, so that it can say the machine slept and woke. Call
+        before starting the app."""
+        from gi.repository import Gio
+        bus = self._spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise AssertionError("the system bus stand-in did not start")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.logind = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        owned = self.logind.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "RequestName", _variant("(su)", ("org.freedesktop.login1", 4)), None,
+                                      Gio.DBusCallFlags.NONE, int(WAIT_SECONDS * 1000), None).unpack()[0]
+        if owned != 1:
+            raise AssertionError(f"could not own logind's name on the stand-in bus ({owned})")
+
+    def sleep_signal(self, going_to_sleep):
+        """logind's PrepareForSleep, as sent before a suspend (True) and after the wake (False)."""
+        self.logind.emit_signal(None, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                "PrepareForSleep", _variant("(b)", (going_to_sleep,)))
+        self.logind.flush_sync(None)
 
     # -- the session bus ---------------------------------------------------
     def bus_call(self, name, path, interface, method, signature=None, *args):
@@ -424,6 +460,9 @@ class TestDesktop:
         return calls
 
     def stop(self):
+        if getattr(self, "logind", None):
+            self.logind.close_sync(None)
+            self.logind = None
         for process in reversed(self.processes):
             if process.poll() is None:
                 try:

@@ -2,12 +2,17 @@
 tray, and bringing it back: the web process ends a while after hiding, the
 tray texts go on with the minutes, the page comes back a little before each
 moment and fires it on time, showing the window waits for the page, and
-nothing the user had is lost on the way. Run without WebDriver (a driver owns
-its page, and the program never lets a driven page go): everything is read
-the way a desktop reads it, from the tray item over D-Bus, the notification
-service, the window list and the data file."""
+nothing the user had is lost on the way. A page whose web process dies on
+its own is loaded again at once and catches up; one that keeps dying gives
+way to a plain message with "Try again". A wake from sleep has the page
+decide at once what fell due. Run without WebDriver (a driver owns its page,
+and the program never lets a driven page go; killing its page would end the
+session): everything is read the way a desktop reads it, from the tray item
+over D-Bus, the notification service, the window list, the window's pixels
+and the data file."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -15,25 +20,35 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
+from desktop import WAIT_SECONDS, TestDesktop, count_pixels, poll  # noqa: E402
 
 MIN = 60_000
 TITLE = "Water the plants"
 # Moments are fired by the page's half-second tick; the notification service
 # and the test's own reading add a little.
 ON_TIME_SECONDS = 1.0
+# A page that died is back and has fired what fell due well within this.
+AT_ONCE_SECONDS = 8.0
+# The window's own background (#06060A): the stopped message stands on it
+# alone, while every screen of the page draws its backdrop over all of it.
+BACKGROUND = (6, 6, 10)
+LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
 
 
 def web_processes(app):
-    """The program's web processes (WebKit names them so): none while the page is let go."""
-    names = []
+    """The program's running web processes (WebKit names them so): none while
+    the page is let go or after it died."""
+    found = []
     for child in app_fixtures.child_processes(app.pid):
         try:
-            with open(f"/proc/{child}/comm") as f:
-                names.append(f.read().strip())
+            with open(f"/proc/{child}/stat") as f:
+                stat = f.read()
         except FileNotFoundError:
-            pass
-    return [n for n in names if n.startswith("WebKitWebProces")]
+            continue
+        name, state = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2]
+        if name.startswith("WebKitWebProces") and state not in "ZX":
+            found.append(child)
+    return found
 
 
 class PageRelease(unittest.TestCase):
@@ -69,6 +84,33 @@ class PageRelease(unittest.TestCase):
 
     def window_shown(self):
         return bool(self.desk.main_windows())
+
+    def kill_page(self, sig=signal.SIGKILL):
+        """Sends `sig` to the page's web process, as a crash or the
+        out-of-memory killer would end it; the process it was."""
+        process = poll(lambda: web_processes(self.app), what="a page to kill")[0]
+        os.kill(process, sig)
+        return process
+
+    def wait_new_page(self, dead, why):
+        poll(lambda: [p for p in web_processes(self.app) if p != dead], what=f"a new page ({why})")
+
+    def window_picture(self, name):
+        window = poll(self.desk.main_windows, what="the window")[0]
+        path = os.path.join(self.desk.root, name)
+        self.desk.run_ok(["import", "-window", window, path])
+        return path
+
+    def background_share(self):
+        """How much of the window is its bare background."""
+        count, total = count_pixels(self.window_picture("bare.png"),
+                                    lambda r, g, b: abs(r - 6) + abs(g - 6) + abs(b - 10) <= 6)
+        return count / total
+
+    def page_loads(self):
+        """How often the page was loaded again, from the trace on the program's output."""
+        with open(os.path.join(self.desk.root, "app1.log"), errors="replace") as f:
+            return f.read().count("ondaro-startup: page-load")
 
     def clipboard(self):
         """The text on the test display's clipboard, as another program would paste it."""
@@ -214,6 +256,168 @@ class PageRelease(unittest.TestCase):
             self.assertEqual(f.read(), before)
         for child in children:
             poll(lambda: not os.path.exists(f"/proc/{child}"), what=f"helper {child} to end")
+
+    # -- a page that dies --------------------------------------------------
+    def test_a_page_that_dies_while_shown_is_loaded_again_and_its_countdown_moves_on(self):
+        self.start_desktop()
+        self.start(app_fixtures.countdown_document(TITLE))
+        app_fixtures.wait_main_window(self.desk)
+        poll(lambda: self.desk.warm_pixels() > 1000, what="the countdown drawn")
+        before = app_fixtures.read_document(self.desk)
+
+        killed_at = time.time()
+        dead = self.kill_page()
+        self.wait_new_page(dead, "shown")
+        # The countdown is drawn again and its clock turns: two pictures differ.
+        poll(lambda: self.desk.warm_pixels() > 1000, what="the countdown drawn again")
+        first = self.window_picture("first.png")
+        with open(first, "rb") as f:
+            first_bytes = f.read()
+
+        def moved():
+            with open(self.window_picture("later.png"), "rb") as f:
+                return f.read() != first_bytes
+        poll(moved, what="the clock to move again")
+        print(f"\nshown: the countdown moving again {time.time() - killed_at:.2f} s after the kill")
+        self.assertTrue(self.window_shown(), "the window stays")
+        poll(lambda: self.tooltip().startswith("Ondaro — ") and TITLE in self.tooltip(),
+             what=lambda: f"the tooltip, now {self.tooltip()}")
+        after = app_fixtures.read_document(self.desk)
+        self.assertEqual(after["tasks"][0]["status"], "countdown")
+        self.assertEqual(after["tasks"][0]["scheduledStartAt"], before["tasks"][0]["scheduledStartAt"])
+        self.assertEqual(after["activeTaskId"], "task-1")
+        app_fixtures.desktop_screenshot(self.desk, "page-died-while-shown.png")
+
+    def test_a_hidden_page_that_dies_before_the_warning_is_loaded_again_hidden_and_warns_on_time(self):
+        self.start_desktop()
+        now = app_fixtures.now_ms()
+        start_at = now + 5 * MIN + 25_000
+        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=7,
+                                        scheduledStartAt=start_at)
+        # The page is kept (never let go) all through: it dies while running.
+        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=600_000)
+        poll(lambda: self.tooltip() == f"Ondaro — 6m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+
+        killed_at = time.time()
+        dead = self.kill_page()
+        self.wait_new_page(dead, "hidden")
+        print(f"\nhidden: a new page {time.time() - killed_at:.2f} s after the kill")
+        self.assertFalse(self.window_shown(), "loaded again hidden")
+
+        warning = poll(lambda: self.notification("5 minutes until start"), what="the five-minute warning")
+        self.assertAlmostEqual(warning["at"], (start_at - 5 * MIN) / 1000, delta=ON_TIME_SECONDS)
+        self.assertFalse(self.window_shown(), "the warning leaves the window hidden")
+        saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"][0]["fiveMinWarningSent"], "the warning saved")
+        self.assertEqual(saved["tasks"][0]["events"][-1]["type"], "warning_5m")
+        poll(lambda: self.tooltip() == f"Ondaro — 5m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+
+    def test_a_start_that_falls_due_while_the_page_is_dying_comes_at_once_with_the_window_forward(self):
+        self.start_desktop()
+        now = app_fixtures.now_ms()
+        start_at = now + 15_000
+        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - 10 * MIN, delay_minutes=11,
+                                        scheduledStartAt=start_at, fiveMinWarningSent=True)
+        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=600_000)
+        poll(lambda: self.tooltip() == f"Ondaro — <1m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+        # A page that hangs until past the start and is then killed, as the
+        # out-of-memory killer ends a page stuck in swap.
+        frozen = self.kill_page(signal.SIGSTOP)
+        poll(lambda: time.time() * 1000 > start_at + 2000, what="the start to pass")
+        self.assertIsNone(self.notification("Time to start"), "nothing fires from a frozen page")
+        os.kill(frozen, signal.SIGKILL)
+        killed_at = time.time()
+
+        prompt = poll(lambda: self.notification("Time to start"), what="the start prompt")
+        self.assertLess(prompt["at"] - killed_at, AT_ONCE_SECONDS, "given as soon as the page is back")
+        print(f"\nhidden: the missed prompt given {prompt['at'] - killed_at:.2f} s after the kill")
+        window = poll(self.desk.main_windows, what="the window brought forward")[0]
+        self.assertEqual(self.desk.active_window(), window)
+        poll(lambda: self.desk.warm_pixels() > 1000, what="the prompt drawn")
+        saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"][0]["status"] == "prompt", "the prompt saved")
+        self.assertEqual(saved["tasks"][0]["events"][-1]["type"], "prompt_shown")
+        self.assertEqual(self.tooltip(), f"Ondaro — Ready to start {TITLE}")
+
+    def test_a_page_that_keeps_dying_gives_way_to_a_plain_message_while_the_tray_plays_on(self):
+        self.start_desktop()
+        self.desk.env["ONDARO_STARTUP_TRACE"] = "1"
+        now = app_fixtures.now_ms()
+        # The tray's minute turns 50 s after the start.
+        start_at = now + 20 * MIN + 50_000
+        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=22,
+                                        scheduledStartAt=start_at, fiveMinWarningSent=False)
+        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=600_000)
+        poll(lambda: self.tooltip() == f"Ondaro — 21m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+
+        for attempt in range(3):
+            dead = self.kill_page()
+            if attempt < 2:
+                self.wait_new_page(dead, f"after death {attempt + 1}")
+        poll(lambda: not web_processes(self.app), what="the third death left alone")
+        # The tray plays its timetable on without a page.
+        poll(lambda: self.tooltip() == f"Ondaro — 20m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+        self.assertEqual(web_processes(self.app), [], "not loaded again in a loop")
+        self.assertEqual(self.page_loads(), 2, "loaded again after the first two deaths only")
+
+        # Showing the window puts the message up at once.
+        self.click_tray()
+        poll(self.window_shown, what="the window shown")
+        poll(lambda: self.background_share() > 0.9, what="the stopped message in the window")
+        app_fixtures.desktop_screenshot(self.desk, "view-stopped.png")
+        self.assertEqual(web_processes(self.app), [])
+
+        # "Try again" has the focus: Enter brings the page back.
+        self.desk.key("Return")
+        poll(lambda: web_processes(self.app), what="the page tried again")
+        poll(lambda: self.desk.warm_pixels() > 1000, what="the countdown drawn again")
+        self.assertLess(self.background_share(), 0.5, "the message gone")
+        self.assertEqual(self.page_loads(), 3)
+        self.assertEqual(app_fixtures.read_document(self.desk)["tasks"][0]["status"], "countdown")
+
+    # -- a wake from sleep ---------------------------------------------------
+    def test_after_a_wake_the_page_decides_at_once_and_the_tray_is_current(self):
+        if not os.path.exists(LIBFAKETIME):
+            self.fail(f"{LIBFAKETIME} is missing: install libfaketime")
+        self.start_desktop()
+        self.desk.start_logind()
+        # The program's wall clock moves on by what the test writes here while
+        # its monotonic clock, which the main loop's timeouts follow, does not:
+        # to the program, exactly a sleep.
+        jump = os.path.join(self.desk.root, "clock-offset")
+        with open(jump, "w") as f:
+            f.write("+0\n")
+        faked = dict(LD_PRELOAD=LIBFAKETIME, FAKETIME_TIMESTAMP_FILE=jump, FAKETIME_DONT_FAKE_MONOTONIC="1",
+                     FAKETIME_CACHE_DURATION="1")
+        now = app_fixtures.now_ms()
+        start_at = now + 12 * MIN + 30_000
+        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=14,
+                                        scheduledStartAt=start_at)
+        # Only the program (and the web process it starts) runs on that clock.
+        plain = dict(self.desk.env)
+        self.desk.env.update(faked)
+        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=0)
+        self.desk.env = plain
+        poll(lambda: self.tooltip() == f"Ondaro — 13m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+        self.wait_released("a hidden start")
+
+        # Nine minutes of sleep: the warning falls due meanwhile.
+        self.desk.sleep_signal(True)
+        with open(jump, "w") as f:
+            f.write("+540\n")
+        # The offset file is read again once a second.
+        poll(lambda: int(self.desk.run_ok(["env", *(f"{k}={v}" for k, v in faked.items()), "date", "+%s"]))
+             > time.time() + 500, what="the fake clock moved")
+        woke_at = time.time()
+        self.desk.sleep_signal(False)
+
+        warning = poll(lambda: self.notification("5 minutes until start"), what="the warning that fell due asleep")
+        self.assertLess(warning["at"] - woke_at, AT_ONCE_SECONDS, "the page is loaded at once on the wake")
+        poll(lambda: self.tooltip() == f"Ondaro — 4m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+        print(f"\nwake: the warning {warning['at'] - woke_at:.2f} s and the tray current "
+              f"{time.time() - woke_at:.2f} s after the wake")
+        self.assertLess(time.time() - woke_at, AT_ONCE_SECONDS, "the tray current at once, not after a minute")
+        self.assertFalse(self.window_shown())
+        saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"][0]["fiveMinWarningSent"], "the warning saved")
+        self.assertEqual(saved["tasks"][0]["events"][-1]["type"], "warning_5m")
 
 
 if __name__ == "__main__":

@@ -530,9 +530,10 @@ WebKitWebView* AppWebView::on_automation_create_view(WebKitAutomationSession*, g
   return static_cast<AppWebView*>(self)->view_;
 }
 
-void AppWebView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-  // Ending it ourselves (letting the page go) is no death.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+void AppWebView::on_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
+                                       gpointer self) {
+  // Ending it ourselves (letting the page go, quitting) is no death.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || gtk_widget_in_destruction(GTK_WIDGET(web_view))) return;
   auto* view = static_cast<AppWebView*>(self);
   g_printerr("Ondaro: the page's web process %s\n",
              reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "died");

@@ -19,7 +19,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The X server read in-process, a look every few milliseconds.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 import app_fixtures  # noqa: E402
+from x11_window import X11Display  # noqa: E402
 from desktop import WAIT_SECONDS, TestDesktop, count_pixels, poll  # noqa: E402
 
 MIN = 60_000
@@ -106,6 +109,13 @@ class PageRelease(unittest.TestCase):
         count, total = count_pixels(self.window_picture("bare.png"),
                                     lambda r, g, b: abs(r - 6) + abs(g - 6) + abs(b - 10) <= 6)
         return count / total
+
+    @staticmethod
+    def bare(picture):
+        """Whether a picture of the window is mostly its own background: the
+        window drawn with nothing of the page on it."""
+        samples = [picture.pixel(x, y) for y in range(0, picture.height, 8) for x in range(0, picture.width, 8)]
+        return samples.count(bytes(BACKGROUND)) > 0.8 * len(samples)
 
     def page_loads(self):
         """How often the page was loaded again, from the trace on the program's output."""
@@ -256,6 +266,29 @@ class PageRelease(unittest.TestCase):
             self.assertEqual(f.read(), before)
         for child in children:
             poll(lambda: not os.path.exists(f"/proc/{child}"), what=f"helper {child} to end")
+
+    def test_a_window_shown_again_after_the_page_went_is_never_bare(self):
+        """From the moment the window is on screen it shows the page drawn:
+        never the web view's bare background while a page is loaded again
+        (until GTK's first paint the X server leaves the screen as it was)."""
+        self.start_desktop()
+        self.start(app_fixtures.countdown_document(TITLE), release_after_ms=0)
+        window = app_fixtures.wait_main_window(self.desk)
+        with X11Display(self.desk.display) as x11:
+            poll(lambda: self.desk.warm_pixels() > 1000, what="the countdown drawn")
+            for show in range(5):
+                self.click_tray()
+                poll(lambda: not x11.viewable(window), interval=0.01, what="hidden")
+                self.wait_released(f"before show {show + 1}")
+                self.click_tray()
+                first = poll(lambda: x11.picture(window), interval=0.002, what=f"show {show + 1} on screen")
+                shown_at = time.monotonic()
+                seen = [first]
+                while time.monotonic() - shown_at < 0.5:
+                    seen.append(x11.picture(window))
+                bare = [i for i, picture in enumerate(seen) if picture is not None and self.bare(picture)]
+                self.assertEqual(bare, [], f"show {show + 1}: bare pictures among {len(seen)} looks")
+                self.assertGreater(self.desk.warm_pixels(), 1000, f"show {show + 1}: the countdown drawn")
 
     # -- a page that dies --------------------------------------------------
     def test_a_page_that_dies_while_shown_is_loaded_again_and_its_countdown_moves_on(self):

@@ -82,10 +82,6 @@ void StoppedView::show_stopped(bool stopped) {
   else gtk_widget_grab_focus(gtk_stack_get_child_by_name(GTK_STACK(stack_), kPageChild));
 }
 
-bool StoppedView::stopped() const {
-  return g_strcmp0(gtk_stack_get_visible_child_name(GTK_STACK(stack_)), kStoppedChild) == 0;
-}
-
 void StoppedView::on_try_again(GtkButton*, gpointer self) {
   if (auto& run = static_cast<StoppedView*>(self)->actions_.try_again) run();
 }

@@ -24,7 +24,6 @@ class StoppedView {
 
   GtkWidget* widget() const { return stack_; }
   void show_stopped(bool stopped);
-  bool stopped() const;
 
  private:
   static void on_try_again(GtkButton*, gpointer self);

@@ -167,12 +167,7 @@ class TestDesktop:
             "LANG": "C.UTF-8",
         }
 
-        bus = self._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-                          stdout=subprocess.PIPE)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            raise AssertionError("the session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus("dbus", "the session bus")
         if self.wayland:
             self.env["WAYLAND_DISPLAY"] = self.socket
         else:
@@ -186,6 +181,15 @@ class TestDesktop:
             self.start_tray_host()
         if self.portal:
             self._start_service("portal", "--portal")
+
+    def _start_bus(self, name, what):
+        """A message bus of the desktop's own; its address."""
+        bus = self._spawn(name, ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise AssertionError(f"{what} did not start")
+        return address
 
     def start_xembed_tray(self):
         self._spawn("trayer", ["trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "96",
@@ -229,11 +233,7 @@ class TestDesktop:
         logind's name, so that it can say the machine slept and woke. Call
         before starting the app."""
         from gi.repository import Gio
-        bus = self._spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-                          stdout=subprocess.PIPE)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            raise AssertionError("the system bus stand-in did not start")
+        address = self._start_bus("system-bus", "the system bus stand-in")
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
         self.logind = Gio.DBusConnection.new_for_address_sync(
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,

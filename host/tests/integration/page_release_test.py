@@ -38,6 +38,13 @@ BACKGROUND = (6, 6, 10)
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
 
 
+def starting_at(start_at, **over):
+    """The task "task-1", set a minute ago and counting down to `start_at` (ms)."""
+    created = app_fixtures.now_ms() - MIN
+    return app_fixtures.task_record("task-1", TITLE, "countdown", created_at=created,
+                                    delay_minutes=-(-(start_at - created) // MIN), scheduledStartAt=start_at, **over)
+
+
 def web_processes(app):
     """The program's running web processes (WebKit names them so): none while
     the page is let go or after it died."""
@@ -87,6 +94,17 @@ class PageRelease(unittest.TestCase):
 
     def window_shown(self):
         return bool(self.desk.main_windows())
+
+    def expect_warning_on_time(self, start_at):
+        """The five-minute warning of a task starting at `start_at` comes on
+        its time, leaves the window hidden and is saved; the tray says 5m."""
+        warning = poll(lambda: self.notification("5 minutes until start"), what="the five-minute warning")
+        self.assertAlmostEqual(warning["at"], (start_at - 5 * MIN) / 1000, delta=ON_TIME_SECONDS)
+        self.assertFalse(self.window_shown(), "the warning leaves the window hidden")
+        saved = app_fixtures.read_document(self.desk)["tasks"][0]
+        self.assertTrue(saved["fiveMinWarningSent"])
+        self.assertEqual([e["type"] for e in saved["events"]][-1], "warning_5m")
+        poll(lambda: self.tooltip() == f"Ondaro — 5m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
 
     def kill_page(self, sig=signal.SIGKILL):
         """Sends `sig` to the page's web process, as a crash or the
@@ -166,13 +184,7 @@ class PageRelease(unittest.TestCase):
         self.assertIn(f"Starts in 6m · {TITLE}", [row[1] for row in menu])
 
         # The page comes back, hidden, just before the warning, and fires it itself.
-        warning = poll(lambda: self.notification("5 minutes until start"), what="the five-minute warning")
-        self.assertAlmostEqual(warning["at"], (start_at - 5 * MIN) / 1000, delta=ON_TIME_SECONDS)
-        self.assertFalse(self.window_shown(), "the warning leaves the window hidden")
-        saved = app_fixtures.read_document(self.desk)["tasks"][0]
-        self.assertTrue(saved["fiveMinWarningSent"])
-        self.assertEqual([e["type"] for e in saved["events"]][-1], "warning_5m")
-        poll(lambda: self.tooltip() == f"Ondaro — 5m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+        self.expect_warning_on_time(start_at)
         # And goes again until the start.
         self.wait_released("after the warning")
 
@@ -323,12 +335,9 @@ class PageRelease(unittest.TestCase):
 
     def test_a_hidden_page_that_dies_before_the_warning_is_loaded_again_hidden_and_warns_on_time(self):
         self.start_desktop()
-        now = app_fixtures.now_ms()
-        start_at = now + 5 * MIN + 25_000
-        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=7,
-                                        scheduledStartAt=start_at)
+        start_at = app_fixtures.now_ms() + 5 * MIN + 25_000
         # The page is kept (never let go) all through: it dies while running.
-        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=600_000)
+        self.start(app_fixtures.document_of([starting_at(start_at)], "task-1"), "--hidden", release_after_ms=600_000)
         poll(lambda: self.tooltip() == f"Ondaro — 6m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
 
         killed_at = time.time()
@@ -337,19 +346,12 @@ class PageRelease(unittest.TestCase):
         print(f"\nhidden: a new page {time.time() - killed_at:.2f} s after the kill")
         self.assertFalse(self.window_shown(), "loaded again hidden")
 
-        warning = poll(lambda: self.notification("5 minutes until start"), what="the five-minute warning")
-        self.assertAlmostEqual(warning["at"], (start_at - 5 * MIN) / 1000, delta=ON_TIME_SECONDS)
-        self.assertFalse(self.window_shown(), "the warning leaves the window hidden")
-        saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"][0]["fiveMinWarningSent"], "the warning saved")
-        self.assertEqual(saved["tasks"][0]["events"][-1]["type"], "warning_5m")
-        poll(lambda: self.tooltip() == f"Ondaro — 5m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
+        self.expect_warning_on_time(start_at)
 
     def test_a_start_that_falls_due_while_the_page_is_dying_comes_at_once_with_the_window_forward(self):
         self.start_desktop()
-        now = app_fixtures.now_ms()
-        start_at = now + 15_000
-        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - 10 * MIN, delay_minutes=11,
-                                        scheduledStartAt=start_at, fiveMinWarningSent=True)
+        start_at = app_fixtures.now_ms() + 15_000
+        task = starting_at(start_at, fiveMinWarningSent=True)
         self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=600_000)
         poll(lambda: self.tooltip() == f"Ondaro — <1m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
         # A page that hangs until past the start and is then killed, as the
@@ -373,12 +375,9 @@ class PageRelease(unittest.TestCase):
     def test_a_page_that_keeps_dying_gives_way_to_a_plain_message_while_the_tray_plays_on(self):
         self.start_desktop()
         self.desk.env["ONDARO_STARTUP_TRACE"] = "1"
-        now = app_fixtures.now_ms()
         # The tray's minute turns 50 s after the start.
-        start_at = now + 20 * MIN + 50_000
-        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=22,
-                                        scheduledStartAt=start_at, fiveMinWarningSent=False)
-        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=600_000)
+        start_at = app_fixtures.now_ms() + 20 * MIN + 50_000
+        self.start(app_fixtures.document_of([starting_at(start_at)], "task-1"), "--hidden", release_after_ms=600_000)
         poll(lambda: self.tooltip() == f"Ondaro — 21m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
 
         for attempt in range(3):
@@ -420,14 +419,11 @@ class PageRelease(unittest.TestCase):
             f.write("+0\n")
         faked = dict(LD_PRELOAD=LIBFAKETIME, FAKETIME_TIMESTAMP_FILE=jump, FAKETIME_DONT_FAKE_MONOTONIC="1",
                      FAKETIME_CACHE_DURATION="1")
-        now = app_fixtures.now_ms()
-        start_at = now + 12 * MIN + 30_000
-        task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=14,
-                                        scheduledStartAt=start_at)
+        start_at = app_fixtures.now_ms() + 12 * MIN + 30_000
         # Only the program (and the web process it starts) runs on that clock.
         plain = dict(self.desk.env)
         self.desk.env.update(faked)
-        self.start(app_fixtures.document_of([task], "task-1"), "--hidden", release_after_ms=0)
+        self.start(app_fixtures.document_of([starting_at(start_at)], "task-1"), "--hidden", release_after_ms=0)
         self.desk.env = plain
         poll(lambda: self.tooltip() == f"Ondaro — 13m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
         self.wait_released("a hidden start")

@@ -233,7 +233,7 @@ int run_app(const StartOptions& options, char* program_name) {
     WallClockWatch clock_watch([&release] { release.clock_jumped(); });
     page_events.connect([&release](const std::string& id) { release.notification_action(id); });
     // A hidden start never shows the window in the first place.
-    create_main_window(app, content.widget(), /*show=*/!options.hidden, window);
+    create_main_window(app, content.widget(), view.widget(), /*show=*/!options.hidden, window);
     // Lives on in the tray (or minimised) while the window is hidden.
     g_application_hold(G_APPLICATION(app));
     view.on_driver_close([app] {

@@ -20,7 +20,8 @@ gboolean clear_attention(GtkWidget* window, GdkEvent*, gpointer) {
 
 }  // namespace
 
-GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show, WindowControl& on_close) {
+GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, GtkWidget* page, bool show,
+                              WindowControl& on_close) {
   GtkWidget* widget = gtk_application_window_new(app);
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_widget_set_name(widget, kMainWindowLabel);
@@ -51,7 +52,7 @@ GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, bool show
 
   gtk_container_add(GTK_CONTAINER(window), content);
   gtk_widget_show(content);
-  rest_caret_when_idle(window, content);
+  rest_caret_when_idle(window, page);
   if (show) gtk_window_present(window);
   return window;
 }

@@ -11,6 +11,7 @@ session): everything is read the way a desktop reads it, from the tray item
 over D-Bus, the notification service, the window list, the window's pixels
 and the data file."""
 
+import glob
 import os
 import signal
 import subprocess
@@ -35,7 +36,8 @@ AT_ONCE_SECONDS = 8.0
 # The window's own background (#06060A): the stopped message stands on it
 # alone, while every screen of the page draws its backdrop over all of it.
 BACKGROUND = (6, 6, 10)
-LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
+# Debian's libfaketime, in the machine's own multiarch folder.
+LIBFAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1"))), "libfaketimeMT.so.1")
 
 
 def starting_at(start_at, **over):

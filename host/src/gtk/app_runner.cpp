@@ -68,6 +68,24 @@ PageReleaseTimes page_release_times() {
   return times;
 }
 
+// The page's life as the bridge reports it; with ONDARO_STARTUP_TRACE set,
+// also when each page (the first, or one loaded again) is ready, as
+// milliseconds since the epoch, for the benchmarks and the tests.
+class TracedPageLife : public bridge::PageLife {
+ public:
+  explicit TracedPageLife(bridge::PageLife& life) : life_(life), trace_(g_getenv("ONDARO_STARTUP_TRACE") != nullptr) {}
+  void hand_over(bridge::PageTimetable timetable) override { life_.hand_over(std::move(timetable)); }
+  nlohmann::json take_carry() const override { return life_.take_carry(); }
+  void page_ready() override {
+    if (trace_) g_printerr("ondaro-startup: page-ready %.1f\n", g_get_real_time() / 1000.0);
+    life_.page_ready();
+  }
+
+ private:
+  bridge::PageLife& life_;
+  bool trace_;
+};
+
 gboolean run_once(gpointer routine) {
   (*static_cast<std::function<void()>*>(routine))();
   return G_SOURCE_REMOVE;
@@ -215,8 +233,9 @@ int run_app(const StartOptions& options, char* program_name) {
                                     g_idle_add(run_once, &after_read);
                                   });
     bridge::PageEvents page_events;  // connected once the web view exists
+    TracedPageLife page_life(release);
     bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart,
-                                                         &updater, &preload, &page_events, &release});
+                                                         &updater, &preload, &page_events, &page_life});
 
     activation.window = &window;
     activation.quit = [&quit] { quit.request(); };

@@ -74,6 +74,8 @@ class PageRelease(unittest.TestCase):
             app_fixtures.write_document(self.desk, document)
         if release_after_ms is not None:
             self.desk.env["ONDARO_RELEASE_AFTER_MS"] = str(release_after_ms)
+        # The program says on its output when a page is loaded again and ready.
+        self.desk.env["ONDARO_STARTUP_TRACE"] = "1"
         self.app = app_fixtures.spawn_app(self, self.desk, *args)
         self.item = poll(self.desk.tray_items, what="the tray item")[0]
         return self.app
@@ -137,10 +139,21 @@ class PageRelease(unittest.TestCase):
         samples = [picture.pixel(x, y) for y in range(0, picture.height, 8) for x in range(0, picture.width, 8)]
         return samples.count(bytes(BACKGROUND)) > 0.8 * len(samples)
 
-    def page_loads(self):
-        """How often the page was loaded again, from the trace on the program's output."""
+    def traced(self, event):
+        """When each `event` of the program's trace happened, in seconds since the epoch."""
         with open(os.path.join(self.desk.root, "app1.log"), errors="replace") as f:
-            return f.read().count("ondaro-startup: page-load")
+            return [float(line.split()[-1]) / 1000 for line in f if line.startswith(f"ondaro-startup: {event} ")]
+
+    def page_loads(self):
+        """How often the page was loaded again."""
+        return len(self.traced("page-load"))
+
+    def wait_ready(self, pages, why):
+        """Waits until `pages` pages have said they are ready (the first
+        included); when the last did. A web process killed while WebKit is
+        still starting it takes the whole program down, so a page is killed
+        only once it is up, as a crash in use would be."""
+        return poll(lambda: self.traced("page-ready")[pages - 1:], what=f"page {pages} ready ({why})")[0]
 
     def clipboard(self):
         """The text on the test display's clipboard, as another program would paste it."""
@@ -315,6 +328,7 @@ class PageRelease(unittest.TestCase):
         killed_at = time.time()
         dead = self.kill_page()
         self.wait_new_page(dead, "shown")
+        print(f"\nshown: the page ready again {self.wait_ready(2, 'shown') - killed_at:.2f} s after the kill")
         # The countdown is drawn again and its clock turns: two pictures differ.
         poll(lambda: self.desk.warm_pixels() > 1000, what="the countdown drawn again")
         first = self.window_picture("first.png")
@@ -345,7 +359,7 @@ class PageRelease(unittest.TestCase):
         killed_at = time.time()
         dead = self.kill_page()
         self.wait_new_page(dead, "hidden")
-        print(f"\nhidden: a new page {time.time() - killed_at:.2f} s after the kill")
+        print(f"\nhidden: the page ready again {self.wait_ready(2, 'hidden') - killed_at:.2f} s after the kill")
         self.assertFalse(self.window_shown(), "loaded again hidden")
 
         self.expect_warning_on_time(start_at)
@@ -376,16 +390,14 @@ class PageRelease(unittest.TestCase):
 
     def test_a_page_that_keeps_dying_gives_way_to_a_plain_message_while_the_tray_plays_on(self):
         self.start_desktop()
-        self.desk.env["ONDARO_STARTUP_TRACE"] = "1"
         # The tray's minute turns 50 s after the start.
         start_at = app_fixtures.now_ms() + 20 * MIN + 50_000
         self.start(app_fixtures.document_of([starting_at(start_at)], "task-1"), "--hidden", release_after_ms=600_000)
         poll(lambda: self.tooltip() == f"Ondaro — 21m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
 
-        for attempt in range(3):
-            dead = self.kill_page()
-            if attempt < 2:
-                self.wait_new_page(dead, f"after death {attempt + 1}")
+        for death in range(3):
+            self.wait_ready(death + 1, f"before death {death + 1}")
+            self.kill_page()
         poll(lambda: not web_processes(self.app), what="the third death left alone")
         # The tray plays its timetable on without a page.
         poll(lambda: self.tooltip() == f"Ondaro — 20m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")

@@ -184,6 +184,7 @@ int run_app(const StartOptions& options, char* program_name) {
     DesktopTray tray({
         [&guarded] { toggle_routine(*guarded); },
         [&guarded] { show_routine(*guarded); },
+        [&guarded] { guarded->hide(); },
         [&quit] { quit.request(); },
         [&] {
           // A tray that goes away must not strand a hidden window.
@@ -228,6 +229,7 @@ int run_app(const StartOptions& options, char* program_name) {
     page_events.connect([&release](const std::string& id) { release.notification_action(id); });
     // A hidden start never shows the window in the first place.
     create_main_window(app, view.widget(), /*show=*/!options.hidden, window);
+    main_window.on_shown_changed([&tray](bool shown) { tray.set_window_shown(shown); });
     // Lives on in the tray (or minimised) while the window is hidden.
     g_application_hold(G_APPLICATION(app));
     view.on_driver_close([app] {

@@ -7,8 +7,9 @@ Other desktops people use: `tray` picks the tray: "xembed" (trayer),
 AppIndicator extension or a wlroots bar offer) or "none" (plain GNOME);
 `wayland=True` runs a headless Wayland compositor (weston) instead of the X
 server, with no window manager, tray or notification daemon of X11;
-`portal=True` adds a GlobalShortcuts portal. The stand-ins for the watcher
-and the portal are desktop_services.py."""
+`portal=True` adds a GlobalShortcuts portal ("refuses-session" or
+"binds-nothing" one that binds nothing, as some desktops' portals do). The
+stand-ins for the watcher and the portal are desktop_services.py."""
 
 import ctypes
 import os
@@ -176,7 +177,7 @@ class TestDesktop:
         if self.tray == "status-notifier":
             self.start_tray_host()
         if self.portal:
-            self._start_service("portal", "--portal")
+            self._start_service("portal", "--portal" if self.portal is True else f"--portal={self.portal}")
 
     def start_xembed_tray(self):
         self._spawn("trayer", ["trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "96",

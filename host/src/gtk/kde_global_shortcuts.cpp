@@ -133,8 +133,10 @@ std::optional<std::string> KdeGlobalShortcuts::register_shortcut(const shortcut:
                                                      nullptr);
     g_variant_unref(path);
   }
-  changed_id_ = g_dbus_connection_signal_subscribe(bus_, kService, kInterface, "yourShortcutGotChanged", kPath,
-                                                   nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_keys_changed, this, nullptr);
+  // Older services send yourShortcutGotChanged (keys as "ai"), newer ones
+  // yourShortcutsChanged (key sequences as "a(ai)"); both are read.
+  changed_id_ = g_dbus_connection_signal_subscribe(bus_, kService, kInterface, nullptr, kPath, nullptr,
+                                                   G_DBUS_SIGNAL_FLAGS_NONE, on_keys_changed, this, nullptr);
   return std::nullopt;
 }
 
@@ -150,12 +152,28 @@ void KdeGlobalShortcuts::on_pressed(GDBusConnection*, const gchar*, const gchar*
     self->on_press_();
 }
 
-void KdeGlobalShortcuts::on_keys_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                         GVariant* parameters, gpointer data) {
+void KdeGlobalShortcuts::on_keys_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                         const gchar* signal, GVariant* parameters, gpointer data) {
   auto* self = static_cast<KdeGlobalShortcuts*>(data);
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(asai)"))) return;
+  GVariant* keys = nullptr;
+  if (g_strcmp0(signal, "yourShortcutGotChanged") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(asai)"))) {
+    keys = g_variant_get_child_value(parameters, 1);
+  } else if (g_strcmp0(signal, "yourShortcutsChanged") == 0 &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(asa(ai))"))) {
+    // The first chord of the first sequence: a global shortcut is one combination.
+    GVariant* sequences = g_variant_get_child_value(parameters, 1);
+    if (g_variant_n_children(sequences) > 0) {
+      GVariant* first = g_variant_get_child_value(sequences, 0);
+      keys = g_variant_get_child_value(first, 0);
+      g_variant_unref(first);
+    } else {
+      keys = g_variant_ref_sink(g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0));
+    }
+    g_variant_unref(sequences);
+  } else {
+    return;
+  }
   GVariant* id = g_variant_get_child_value(parameters, 0);
-  GVariant* keys = g_variant_get_child_value(parameters, 1);
   gsize parts = 0;
   const gchar** names = g_variant_get_strv(id, &parts);
   if (parts >= 2 && std::string_view(names[0]) == config::kAppId &&

@@ -6,7 +6,8 @@ Other desktops people use: `tray` picks the tray: "xembed" (trayer),
 "status-notifier" (a StatusNotifierItem watcher and host, as KDE, GNOME's
 AppIndicator extension or a wlroots bar offer) or "none" (plain GNOME);
 `wayland=True` runs a headless Wayland compositor (weston) instead of the X
-server, with no window manager, tray or notification daemon of X11;
+server (`wayland="kwin"`: KDE Plasma's own compositor, kwin_wayland, whose
+session also runs Plasma's global shortcut service), with no window manager, tray or notification daemon of X11;
 `portal=True` adds a GlobalShortcuts portal ("refuses-session" or
 "binds-nothing" one that binds nothing, as some desktops' portals do). The
 stand-ins for the watcher and the portal are desktop_services.py."""
@@ -26,6 +27,10 @@ TRAY_ICON_POINT = (12, 12)  # the first icon in the tray strip at the top left
 # purpose: a busy machine makes a test slower, never red; a state that never
 # comes still fails, with the state named.
 WAIT_SECONDS = float(os.environ.get("ONDARO_TEST_WAIT_SECONDS", "90"))
+
+
+class DesktopUnavailable(Exception):
+    """A real desktop that cannot start on this machine; says why."""
 
 
 def poll(check, interval=0.1, what="condition"):
@@ -102,7 +107,9 @@ class TestDesktop:
         return self
 
     def _start(self):
-        if self.wayland:
+        if self.wayland == "kwin":
+            self.socket = "ondaro-test-" + os.path.basename(self.root)  # started once the bus runs
+        elif self.wayland:
             self._start_weston()
         else:
             self._start_xvfb()
@@ -120,6 +127,58 @@ class TestDesktop:
                                "--height=800", f"--socket={self.socket}", "--debug", "--idle-time=0"],
                     env=env, cwd=self.root)
         poll(lambda: os.path.exists(os.path.join(runtime, self.socket)), what="the Wayland compositor")
+
+    def _start_kwin(self):
+        found = shutil.which("kwin_wayland")
+        if not found:
+            raise DesktopUnavailable("kwin_wayland is not installed (Debian package kwin-wayland)")
+        # A copy: the installed one carries a file capability, which a
+        # container refuses to run.
+        kwin = os.path.join(self.root, "kwin_wayland")
+        shutil.copy(found, kwin)
+        env = dict(self.env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        env.pop("WAYLAND_DISPLAY", None)
+        process = self._spawn("kwin", [kwin, "--virtual", "--socket", self.socket, "--width", "1280",
+                                       "--height", "800", "--no-lockscreen"], env=env, cwd=self.root)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+
+        def up():
+            if process.poll() is not None:
+                with open(os.path.join(self.root, "kwin.log"), errors="replace") as log:
+                    raise DesktopUnavailable("kwin_wayland --virtual ended at start: " + log.read()[-600:])
+            return os.path.exists(os.path.join(runtime, self.socket)) and self.name_has_owner("org.kde.kglobalaccel")
+        poll(up, what="kwin_wayland and its global shortcut service")
+
+    def name_has_owner(self, name):
+        return self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "NameHasOwner", "(s)", name)[0]
+
+    def _kwin_screenshot(self, path):
+        """The whole screen, from KWin's own screenshot service."""
+        from gi.repository import Gio, GLib
+        read_end, write_end = os.pipe()
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            fds = Gio.UnixFDList.new()
+            fds.append(write_end)
+            os.close(write_end)
+            answer, _ = bus.call_with_unix_fd_list_sync(
+                "org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+                "CaptureActiveScreen", GLib.Variant("(a{sv}h)", ({}, 0)), None, Gio.DBusCallFlags.NONE,
+                int(WAIT_SECONDS * 1000), fds, None)
+            fds = None  # its copy of the pipe's end, so the read below ends
+        finally:
+            bus.close_sync(None)
+        info = answer.unpack()[0]
+        with os.fdopen(read_end, "rb") as pipe:
+            raw = pipe.read()
+        width, height, stride = info["width"], info["height"], info["stride"]
+        rows = b"".join(raw[y * stride:y * stride + width * 4] for y in range(height))
+        # 32-bit premultiplied ARGB in the machine's order: BGRA bytes.
+        subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-", path],
+                       input=rows, check=True)
 
     def _start_xvfb(self):
         # Xvfb picks a free display itself and writes its number to the pipe.
@@ -167,6 +226,9 @@ class TestDesktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         if self.wayland:
             self.env["WAYLAND_DISPLAY"] = self.socket
+        if self.wayland == "kwin":
+            self.env["XDG_CURRENT_DESKTOP"] = "KDE"
+            self._start_kwin()
         else:
             self.env["DISPLAY"] = self.display
             self._spawn("openbox", ["openbox", "--sm-disable"])
@@ -355,6 +417,9 @@ class TestDesktop:
     def screenshot(self, path):
         if not self.wayland:
             self.run(["import", "-window", "root", path])
+            return
+        if self.wayland == "kwin":
+            self._kwin_screenshot(path)
             return
         # weston-screenshooter names its file itself, in its working folder.
         folder = tempfile.mkdtemp(dir=self.root)

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "app/no_tray_hint.h"
 #include "app/start_options.h"
 #include "app/tray_click.h"
 #include "app/tray_aware_window.h"
@@ -154,6 +155,29 @@ TEST_P(TrayMenu, FourRowsWithTheStatusAndTheWindowsWayUnderIt) {
 INSTANTIATE_TEST_SUITE_P(WindowStates, TrayMenu,
                          ::testing::Values(MenuCase{true, "hide", "Hide Ondaro"},
                                            MenuCase{false, "show", "Show Ondaro"}));
+
+// Without a tray the notice names the way back the desktop at hand has.
+TEST(NoTrayHint, NamesTheWayBackOfTheDesktopAtHand) {
+  struct Case {
+    const char* desktop;
+    const char* way_back;
+  };
+  const Case cases[] = {
+      {"GNOME", "from the Activities overview or with Alt+Tab"},
+      {"ubuntu:GNOME", "from the Activities overview or with Alt+Tab"},
+      {"gnome", "from the Activities overview or with Alt+Tab"},
+      {"GNOME-Flashback:GNOME", "from the Activities overview or with Alt+Tab"},
+      {"sway", "from the taskbar or with Alt+Tab"},
+      {"GNOMEISH", "from the taskbar or with Alt+Tab"},
+      {"", "from the taskbar or with Alt+Tab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    const std::string body = no_tray_hint_body(c.desktop);
+    EXPECT_EQ(body, std::string("No system tray here, so it was minimized. Bring it back ") + c.way_back +
+                        ", or start Ondaro again; run \"ondaro --quit\" to quit.");
+  }
+}
 
 }  // namespace
 }  // namespace ondaro

@@ -203,7 +203,7 @@ int run_app(const StartOptions& options, char* program_name) {
       quick_open.apply_at_start(stored_settings);
       tray.create(kInitialTrayTooltip, state.tray_status_label.get());
       // With no tray to come back from, a hidden start leaves the window
-      // minimised in the dock and the window list instead.
+      // minimised (reachable through the taskbar, Alt+Tab or Activities) instead.
       if (options.hidden && !tray.shown()) release.when_page_shows([&main_window] { main_window.show_minimized(); });
     };
     data::DocumentPreload preload([&store] { return store.load(); },

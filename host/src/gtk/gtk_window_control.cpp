@@ -57,7 +57,7 @@ void GtkWindowControl::on_window_added(GtkApplication*, GtkWindow* window, gpoin
 }
 
 gboolean GtkWindowControl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  // Brought back (from the dock, say): no longer minimised.
+  // Brought back (from Alt+Tab, say): no longer minimised.
   static_cast<GtkWindowControl*>(self)->asked_minimized_ = false;
   static_cast<GtkWindowControl*>(self)->tell_shown();
   return FALSE;

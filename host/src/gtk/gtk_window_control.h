@@ -28,7 +28,7 @@ class GtkWindowControl : public WindowControl {
   void request_attention() override;
   bool can_keep_above() override;
   const char* bring_forward() override;
-  // Shows the window minimised: in the dock and the window list, not on screen.
+  // Shows the window minimised: reachable through the taskbar or Alt+Tab, not on screen.
   void show_minimized();
 
   // Moves the window with the pointer while the primary button is held,

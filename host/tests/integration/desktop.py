@@ -4,7 +4,8 @@ process is started here and stopped here; nothing touches the real session.
 
 Other desktops people use: `tray` picks the tray: "xembed" (trayer),
 "status-notifier" (a StatusNotifierItem watcher and host, as KDE, GNOME's
-AppIndicator extension or a wlroots bar offer) or "none" (plain GNOME);
+AppIndicator extension or a wlroots bar offer), "xfce" (XFCE's own panel
+with its notification area, the real one) or "none" (plain GNOME);
 `wayland=True` runs a headless Wayland compositor (weston) instead of the X
 server (`wayland="kwin"`: KDE Plasma's own compositor, kwin_wayland, whose
 session also runs Plasma's global shortcut service), with no window manager, tray or notification daemon of X11;
@@ -27,6 +28,34 @@ TRAY_ICON_POINT = (12, 12)  # the first icon in the tray strip at the top left
 # purpose: a busy machine makes a test slower, never red; a state that never
 # comes still fails, with the state named.
 WAIT_SECONDS = float(os.environ.get("ONDARO_TEST_WAIT_SECONDS", "90"))
+
+
+XFCE_PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="24"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
+def item_name(item):
+    """The bus name of a registered item: watchers list the name alone or,
+    like XFCE's panel, followed by the item's object path."""
+    return item.split("/", 1)[0]
 
 
 class DesktopUnavailable(Exception):
@@ -234,6 +263,8 @@ class TestDesktop:
             self._spawn("openbox", ["openbox", "--sm-disable"])
             if self.tray == "xembed":
                 self.start_xembed_tray()
+            elif self.tray == "xfce":
+                self._start_xfce_panel()
         if not self.wayland or self.notification_service != "dunst":
             self._start_notifications()
         if self.tray == "status-notifier":
@@ -246,6 +277,24 @@ class TestDesktop:
                                "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
                                "--transparent", "false", "--tint", "0x202020"])
         poll(lambda: self.search_windows("--class", "trayer"), what="the tray")
+
+    def _start_xfce_panel(self):
+        if not shutil.which("xfce4-panel"):
+            raise DesktopUnavailable("xfce4-panel is not installed (Debian package xfce4-panel)")
+        # One panel along the top holding only the notification area, so that
+        # the first icon sits where TRAY_ICON_POINT says.
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "xfce4-panel.xml"), "w") as config:
+            config.write(XFCE_PANEL_CONFIG)
+        panel = self._spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"])
+
+        def up():
+            if panel.poll() is not None:
+                with open(os.path.join(self.root, "xfce4-panel.log"), errors="replace") as log:
+                    raise DesktopUnavailable("xfce4-panel ended at start: " + log.read()[-600:])
+            return self.name_has_owner("org.kde.StatusNotifierWatcher") and self.search_windows("--class", "xfce4-panel")
+        poll(up, what="XFCE's panel with its notification area")
 
     def _start_notifications(self):
         if self.notification_service == "dunst":
@@ -305,22 +354,22 @@ class TestDesktop:
             return []
 
     def item_property(self, item, name):
-        return self.bus_property(item, SNI_ITEM_PATH, SNI_ITEM, name)
+        return self.bus_property(item_name(item), SNI_ITEM_PATH, SNI_ITEM, name)
 
     def activate_item(self, item):
         """A left click on the item."""
-        self.bus_call(item, SNI_ITEM_PATH, SNI_ITEM, "Activate", "(ii)", 0, 0)
+        self.bus_call(item_name(item), SNI_ITEM_PATH, SNI_ITEM, "Activate", "(ii)", 0, 0)
 
     def menu_rows(self, item):
         """(id, label, enabled, type) of the item's menu rows, as a tray host reads them."""
-        _revision, (_id, _props, children) = self.bus_call(item, SNI_MENU_PATH, SNI_MENU, "GetLayout", "(iias)",
+        _revision, (_id, _props, children) = self.bus_call(item_name(item), SNI_MENU_PATH, SNI_MENU, "GetLayout", "(iias)",
                                                            0, -1, [])
         return [(child[0], child[1].get("label", ""), child[1].get("enabled", True), child[1].get("type", "standard"))
                 for child in children]
 
     def click_menu_row(self, item, row_id):
         from gi.repository import GLib
-        self.bus_call(item, SNI_MENU_PATH, SNI_MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
+        self.bus_call(item_name(item), SNI_MENU_PATH, SNI_MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
 
     def run(self, argv, timeout=WAIT_SECONDS):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
@@ -513,3 +562,18 @@ class TestDesktop:
             print("desktop logs kept in", self.root)
         else:
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def main():
+    """unittest.main for tests on a real desktop: a run whose every test was
+    skipped (the desktop cannot start here) exits 77, which CTest reports as
+    skipped, so that it is never counted as a pass; the reasons are printed."""
+    import sys
+    import unittest
+    program = unittest.main(exit=False)
+    result = program.result
+    if result.skipped and not result.failures and not result.errors and result.testsRun == len(result.skipped):
+        for _test, why in result.skipped:
+            print("SKIPPED:", why, file=sys.stderr)
+        sys.exit(77)
+    sys.exit(0 if result.wasSuccessful() else 1)

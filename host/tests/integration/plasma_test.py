@@ -13,7 +13,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from desktop import WAIT_SECONDS, DesktopUnavailable, TestDesktop, poll  # noqa: E402
+import desktop  # noqa: E402
+from desktop import DesktopUnavailable, TestDesktop, poll  # noqa: E402
 
 APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
@@ -110,17 +111,5 @@ class PlasmaDesktop(unittest.TestCase):
         poll(lambda: note() == "Your desktop bound it as Ctrl+Alt+O", what=lambda: f"the card's note, now {note()!r}")
 
 
-def main():
-    # A run whose every test was skipped says so to CTest (exit 77), so that
-    # a desktop that cannot start is never counted as a pass.
-    program = unittest.main(exit=False)
-    result = program.result
-    if result.skipped and not result.failures and not result.errors and result.testsRun == len(result.skipped):
-        for _test, why in result.skipped:
-            print("SKIPPED:", why, file=sys.stderr)
-        sys.exit(77)
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    desktop.main()

@@ -8,7 +8,9 @@ AppIndicator extension or a wlroots bar offer), "xfce" (XFCE's own panel
 with its notification area, the real one) or "none" (plain GNOME);
 `wayland=True` runs a headless Wayland compositor (weston) instead of the X
 server (`wayland="kwin"`: KDE Plasma's own compositor, kwin_wayland, whose
-session also runs Plasma's global shortcut service), with no window manager, tray or notification daemon of X11;
+session also runs Plasma's global shortcut service; `wayland="gnome"`: GNOME
+Shell 43 itself, headless, with `gnome_extension=True` its AppIndicator
+extension switched on), with no window manager, tray or notification daemon of X11;
 `portal=True` adds a GlobalShortcuts portal ("refuses-session" or
 "binds-nothing" one that binds nothing, as some desktops' portals do). The
 stand-ins for the watcher and the portal are desktop_services.py."""
@@ -58,6 +60,29 @@ def item_name(item):
     return item.split("/", 1)[0]
 
 
+# A private system bus for GNOME Shell, open to anyone on it.
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+"""
+
+
 class DesktopUnavailable(Exception):
     """A real desktop that cannot start on this machine; says why."""
 
@@ -99,7 +124,7 @@ def warm_pixels(png):
 
 
 class TestDesktop:
-    def __init__(self, tray="xembed", wayland=False, portal=False, notifications="dunst"):
+    def __init__(self, tray="xembed", wayland=False, portal=False, notifications="dunst", gnome_extension=False):
         """`notifications`: "dunst" (X11 only), or "standin" (notification_standin.py,
         whose buttons a test can choose), or "standin-no-buttons" (the same,
         saying it shows no buttons)."""
@@ -107,6 +132,8 @@ class TestDesktop:
         self.tray = tray
         self.wayland = wayland
         self.portal = portal
+        self.gnome_extension = gnome_extension
+        self.shell_bus = None  # GNOME Shell: the connection that takes screenshots and clicks
         self.tray_host = None
         self.root = tempfile.mkdtemp(prefix="ondaro-desktop-")
         self.processes = []
@@ -136,7 +163,7 @@ class TestDesktop:
         return self
 
     def _start(self):
-        if self.wayland == "kwin":
+        if self.wayland in ("kwin", "gnome"):
             self.socket = "ondaro-test-" + os.path.basename(self.root)  # started once the bus runs
         elif self.wayland:
             self._start_weston()
@@ -177,6 +204,109 @@ class TestDesktop:
                     raise DesktopUnavailable("kwin_wayland --virtual ended at start: " + log.read()[-600:])
             return os.path.exists(os.path.join(runtime, self.socket)) and self.name_has_owner("org.kde.kglobalaccel")
         poll(up, what="kwin_wayland and its global shortcut service")
+
+    def _start_gnome_shell(self):
+        if not shutil.which("gnome-shell"):
+            raise DesktopUnavailable("gnome-shell is not installed (Debian package gnome-shell)")
+        # The shell asks logind on the system bus: a private one, where
+        # nobody answers, is enough for it to start.
+        config = os.path.join(self.root, "system-bus.conf")
+        with open(config, "w") as f:
+            f.write(SYSTEM_BUS_CONFIG.format(socket=os.path.join(self.root, "system_bus_socket")))
+        system_bus = self._spawn("system-bus", ["dbus-daemon", "--config-file", config, "--nofork", "--nopidfile",
+                                                "--print-address=1"], stdout=subprocess.PIPE)
+        system_address = system_bus.stdout.readline().decode().strip()
+        if not system_address:
+            raise DesktopUnavailable("a private system bus for GNOME Shell did not start")
+        # Its settings from a key file: which extensions run.
+        settings = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(settings, exist_ok=True)
+        extensions = "['ubuntu-appindicators@ubuntu.com']" if self.gnome_extension else "@as []"
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write(f"[org/gnome/shell]\nenabled-extensions={extensions}\n")
+        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=system_address, GSETTINGS_BACKEND="keyfile")
+        env.pop("WAYLAND_DISPLAY", None)
+        shell = self._spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                                            "1280x800", "--wayland-display", self.socket, "--sm-disable"],
+                            env=env, cwd=self.root)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+
+        def up():
+            if shell.poll() is not None:
+                with open(os.path.join(self.root, "gnome-shell.log"), errors="replace") as log:
+                    raise DesktopUnavailable("gnome-shell --headless ended at start: " + log.read()[-600:])
+            return (os.path.exists(os.path.join(runtime, self.socket)) and self.name_has_owner("org.gnome.Shell")
+                    and self.name_has_owner("org.gnome.Mutter.RemoteDesktop")
+                    and (not self.gnome_extension or self.name_has_owner("org.kde.StatusNotifierWatcher")))
+        poll(up, what="GNOME Shell" + (" and its AppIndicator extension" if self.gnome_extension else ""))
+        self._connect_to_shell()
+
+    def _connect_to_shell(self):
+        """A bus connection of the test's own that GNOME Shell lets take
+        screenshots (it answers only a few bus names) and that clicks through
+        the compositor's remote desktop service (headless, it has no mouse)."""
+        from gi.repository import Gio, GLib
+        self.shell_bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        # Names the shell answers its screenshot and window list calls for.
+        for name in ("org.gnome.Screenshot", "org.freedesktop.impl.portal.desktop.gtk"):
+            self._shell_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                             GLib.Variant("(su)", (name, 4)))
+        # GNOME starts in its overview; the test desktop starts on the desktop.
+        shell = ("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties")
+
+        def left_overview():
+            # Asked again until it holds: the start-up animation opens it late.
+            self._shell_call(*shell, "Set", GLib.Variant("(ssv)", ("org.gnome.Shell", "OverviewActive",
+                                                                   GLib.Variant("b", False))))
+            return not self._shell_call(*shell, "Get", GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")))[0]
+        poll(left_overview, interval=0.5, what="GNOME Shell to leave its overview")
+        # The pointer: a remote desktop session, whose indicator then joins
+        # the top bar (before anything is clicked, so nothing moves under a click).
+        remote = "org.gnome.Mutter.RemoteDesktop"
+        self.pointer = self._shell_call(remote, "/org/gnome/Mutter/RemoteDesktop", remote, "CreateSession")[0]
+        self._shell_call(remote, self.pointer, remote + ".Session", "Start")
+        self._shell_call(remote, self.pointer, remote + ".Session", "NotifyPointerMotionRelative",
+                         GLib.Variant("(dd)", (-5000.0, -5000.0)))  # to the top left corner
+        self.pointer_at = (0, 0)
+        poll(self._remote_indicator_shown, what="the remote desktop indicator in GNOME's top bar")
+
+    def _remote_indicator_shown(self):
+        """Whether the top bar shows the amber remote desktop indicator."""
+        path = os.path.join(self.root, "top-bar.png")
+        self.screenshot(path)
+        raw = subprocess.run(["convert", path, "-crop", "200x30+1080+0", "-depth", "8", "rgb:-"],
+                             capture_output=True, check=True).stdout
+        amber = sum(1 for i in range(0, len(raw) - 2, 3) if raw[i] > 150 and 90 < raw[i + 1] < 180 and raw[i + 2] < 60)
+        return amber > 100
+
+    def _shell_call(self, name, path, interface, method, parameters=None):
+        answer = self.shell_bus.call_sync(name, path, interface, method, parameters, None, 0,
+                                          int(WAIT_SECONDS * 1000), None)
+        return answer.unpack() if answer else None
+
+    def shell_windows(self, title):
+        """GNOME Shell's own record of each window titled `title` (is-hidden:
+        minimised), as its window list reads it."""
+        windows = self._shell_call("org.gnome.Shell.Introspect", "/org/gnome/Shell/Introspect",
+                                   "org.gnome.Shell.Introspect", "GetWindows")[0]
+        return [w for w in windows.values() if w.get("title") == title]
+
+    def shell_click(self, x, y):
+        """A left click at (x, y) on GNOME Shell's screen."""
+        from gi.repository import GLib
+        remote = "org.gnome.Mutter.RemoteDesktop"
+        session = remote + ".Session"
+        call = lambda method, *args: self._shell_call(remote, self.pointer, session,
+                                                      method, GLib.Variant(*args) if args else None)
+        # Straight from where it is: a detour over other parts of the top bar
+        # would move an open menu to them.
+        call("NotifyPointerMotionRelative", "(dd)", (float(x - self.pointer_at[0]), float(y - self.pointer_at[1])))
+        self.pointer_at = (x, y)
+        button_left = 0x110
+        call("NotifyPointerButton", "(ib)", (button_left, True))
+        call("NotifyPointerButton", "(ib)", (button_left, False))
 
     def name_has_owner(self, name):
         return self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -253,11 +383,14 @@ class TestDesktop:
         if not address:
             raise AssertionError("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        if self.wayland:
-            self.env["WAYLAND_DISPLAY"] = self.socket
         if self.wayland == "kwin":
             self.env["XDG_CURRENT_DESKTOP"] = "KDE"
             self._start_kwin()
+        elif self.wayland == "gnome":
+            self.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+            self._start_gnome_shell()
+        if self.wayland:
+            self.env["WAYLAND_DISPLAY"] = self.socket
         else:
             self.env["DISPLAY"] = self.display
             self._spawn("openbox", ["openbox", "--sm-disable"])
@@ -265,7 +398,8 @@ class TestDesktop:
                 self.start_xembed_tray()
             elif self.tray == "xfce":
                 self._start_xfce_panel()
-        if not self.wayland or self.notification_service != "dunst":
+        # GNOME Shell is its own notification service.
+        if (not self.wayland or self.notification_service != "dunst") and self.wayland != "gnome":
             self._start_notifications()
         if self.tray == "status-notifier":
             self.start_tray_host()
@@ -470,6 +604,14 @@ class TestDesktop:
         if self.wayland == "kwin":
             self._kwin_screenshot(path)
             return
+        if self.wayland == "gnome":
+            from gi.repository import GLib
+            done, _ = self._shell_call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                                       "org.gnome.Shell.Screenshot", "Screenshot",
+                                       GLib.Variant("(bbs)", (False, False, os.path.abspath(path))))
+            if not done:
+                raise AssertionError("GNOME Shell took no screenshot")
+            return
         # weston-screenshooter names its file itself, in its working folder.
         folder = tempfile.mkdtemp(dir=self.root)
         subprocess.run(["weston-screenshooter"], env=self.env, cwd=folder, capture_output=True,
@@ -539,6 +681,9 @@ class TestDesktop:
         return calls
 
     def stop(self):
+        if self.shell_bus:
+            self.shell_bus.close_sync(None)
+            self.shell_bus = None
         for process in reversed(self.processes):
             if process.poll() is None:
                 try:

@@ -10,7 +10,8 @@ with its notification area, the real one) or "none" (plain GNOME);
 server (`wayland="kwin"`: KDE Plasma's own compositor, kwin_wayland, whose
 session also runs Plasma's global shortcut service; `wayland="gnome"`: GNOME
 Shell 43 itself, headless, with `gnome_extension=True` its AppIndicator
-extension switched on), with no window manager, tray or notification daemon of X11;
+extension switched on; `wayland="sway"`: sway 1.7, headless, with waybar and
+its tray), with no window manager, tray or notification daemon of X11;
 `portal=True` adds a GlobalShortcuts portal ("refuses-session" or
 "binds-nothing" one that binds nothing, as some desktops' portals do). The
 stand-ins for the watcher and the portal are desktop_services.py."""
@@ -163,7 +164,7 @@ class TestDesktop:
         return self
 
     def _start(self):
-        if self.wayland in ("kwin", "gnome"):
+        if self.wayland in ("kwin", "gnome", "sway"):
             self.socket = "ondaro-test-" + os.path.basename(self.root)  # started once the bus runs
         elif self.wayland:
             self._start_weston()
@@ -204,6 +205,57 @@ class TestDesktop:
                     raise DesktopUnavailable("kwin_wayland --virtual ended at start: " + log.read()[-600:])
             return os.path.exists(os.path.join(runtime, self.socket)) and self.name_has_owner("org.kde.kglobalaccel")
         poll(up, what="kwin_wayland and its global shortcut service")
+
+    def _start_sway(self):
+        for program, package in (("sway", "sway"), ("waybar", "waybar"), ("grim", "grim"), ("setpriv", "util-linux")):
+            if not shutil.which(program):
+                raise DesktopUnavailable(f"{program} is not installed (Debian package {package})")
+        # sway refuses to run as root: it runs as nobody, in folders of its own.
+        os.chmod(self.root, 0o711)
+        run, home = os.path.join(self.root, "sway-run"), os.path.join(self.root, "sway-home")
+        for folder in (run, home):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+            os.chown(folder, 65534, 65534)
+        config = os.path.join(self.root, "sway.config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1280x800\nxwayland disable\n")
+        os.chmod(config, 0o644)
+        sway = self._spawn("sway", ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config],
+                           env={"PATH": self.env["PATH"], "HOME": home, "XDG_RUNTIME_DIR": run,
+                                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"})
+
+        def sockets():
+            if sway.poll() is not None:
+                with open(os.path.join(self.root, "sway.log"), errors="replace") as log:
+                    raise DesktopUnavailable("sway ended at start: " + log.read()[-600:])
+            names = os.listdir(run)
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return "wayland-1" in names and ipc and os.path.join(run, ipc[0])
+        self.swaysock = poll(sockets, what="sway")
+        # A path: the app and the bar, as root, reach sway's socket in its folder.
+        self.socket = os.path.join(run, "wayland-1")
+        bar_config = os.path.join(self.root, "waybar.json")
+        with open(bar_config, "w") as f:
+            f.write('{"layer": "top", "position": "top", "height": 24, "modules-left": ["tray"],'
+                    ' "tray": {"icon-size": 16, "spacing": 4}}')
+        style = os.path.join(self.root, "waybar.css")
+        with open(style, "w") as f:
+            f.write("* { min-height: 0; padding: 0; margin: 0; } window#waybar { background: #202020; }")
+        bar_env = dict(self.env, WAYLAND_DISPLAY=self.socket, SWAYSOCK=self.swaysock)
+        bar = self._spawn("waybar", ["waybar", "-c", bar_config, "-s", style], env=bar_env)
+
+        def tray():
+            if bar.poll() is not None:
+                with open(os.path.join(self.root, "waybar.log"), errors="replace") as log:
+                    raise DesktopUnavailable("waybar ended at start: " + log.read()[-600:])
+            return self.name_has_owner("org.kde.StatusNotifierWatcher")
+        poll(tray, what="waybar's tray")
+
+    def swaymsg(self, *args):
+        """sway's answer to one IPC message, as JSON."""
+        import json
+        result = subprocess.run(["swaymsg", "-s", self.swaysock, "-r", *args], capture_output=True, timeout=WAIT_SECONDS)
+        return json.loads(result.stdout or b"null")
 
     def _start_gnome_shell(self):
         if not shutil.which("gnome-shell"):
@@ -389,6 +441,9 @@ class TestDesktop:
         elif self.wayland == "gnome":
             self.env["XDG_CURRENT_DESKTOP"] = "GNOME"
             self._start_gnome_shell()
+        elif self.wayland == "sway":
+            self.env["XDG_CURRENT_DESKTOP"] = "sway"
+            self._start_sway()
         if self.wayland:
             self.env["WAYLAND_DISPLAY"] = self.socket
         else:
@@ -603,6 +658,9 @@ class TestDesktop:
             return
         if self.wayland == "kwin":
             self._kwin_screenshot(path)
+            return
+        if self.wayland == "sway":
+            subprocess.run(["grim", path], env=dict(self.env), capture_output=True, timeout=WAIT_SECONDS, check=True)
             return
         if self.wayland == "gnome":
             from gi.repository import GLib

@@ -55,7 +55,7 @@ bool desktop_is_plasma() {
 }  // namespace
 
 KdeGlobalShortcuts::~KdeGlobalShortcuts() {
-  unregister_all();
+  release();
   g_clear_object(&bus_);
 }
 
@@ -92,7 +92,7 @@ GVariant* KdeGlobalShortcuts::call(const char* method, GVariant* parameters, con
 }
 
 std::optional<std::string> KdeGlobalShortcuts::register_shortcut(const shortcut::Accelerator& accelerator) {
-  unregister_all();
+  release();
   refusal_.clear();
   const auto code = shortcut::kde_key_code(accelerator);
   if (!code) return refusal_ = "\"" + accelerator.key + "\" has no code the desktop's shortcuts know";
@@ -106,10 +106,11 @@ std::optional<std::string> KdeGlobalShortcuts::register_shortcut(const shortcut:
   // The stored accelerator is the default the desktop's settings can reset to.
   if (GVariant* ignored = call("setShortcut", g_variant_new("(@as@aiu)", action_id(), keys(*code), kIsDefault), "(ai)"))
     g_variant_unref(ignored);
-  // At start a key the user gave it in the desktop's settings stays; a change
-  // made in Ondaro's settings replaces it.
-  const guint32 flags = started_ ? kSetPresent | kNoAutoloading : kSetPresent;
-  started_ = true;
+  // At start (the first apply, which begins with unregistering) a key the
+  // user gave it in the desktop's settings stays; a change made in Ondaro's
+  // settings replaces it.
+  const bool at_start = unregister_calls_ <= 1;
+  const guint32 flags = at_start ? kSetPresent : kSetPresent | kNoAutoloading;
   GVariant* answer = call("setShortcut", g_variant_new("(@as@aiu)", action_id(), keys(*code), flags), "(ai)", &error);
   if (!answer) return refusal_ = "the desktop's shortcut service did not take it (" + error + ")";
   GVariant* list = g_variant_get_child_value(answer, 0);
@@ -118,9 +119,12 @@ std::optional<std::string> KdeGlobalShortcuts::register_shortcut(const shortcut:
   g_variant_unref(answer);
   registered_ = true;
   if (bound == 0) {
-    // Held by another shortcut of the desktop: the service leaves ours without a key.
-    unregister_all();
-    return refusal_ = "the combination is already taken by another shortcut of the desktop";
+    // The service leaves ours without a key when another shortcut holds the
+    // combination, or when the user took the key off in its settings.
+    release();
+    return refusal_ =
+               "the desktop holds no key for it (another shortcut has the combination, or the key was taken off "
+               "in the desktop's Shortcuts settings)";
   }
   bound_as_ = shortcut::kde_key_text(bound);
 
@@ -188,6 +192,11 @@ void KdeGlobalShortcuts::on_keys_changed(GDBusConnection*, const gchar*, const g
 }
 
 void KdeGlobalShortcuts::unregister_all() {
+  ++unregister_calls_;
+  release();
+}
+
+void KdeGlobalShortcuts::release() {
   if (!bus_) return;
   for (guint* id : {&pressed_id_, &changed_id_}) {
     if (*id) g_dbus_connection_signal_unsubscribe(bus_, *id);

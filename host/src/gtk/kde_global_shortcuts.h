@@ -36,13 +36,15 @@ class KdeGlobalShortcuts : public Hotkeys {
   static void on_keys_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                               GVariant* parameters, gpointer self);
   GVariant* call(const char* method, GVariant* parameters, const char* reply_type, std::string* error = nullptr);
+  // Stops listening and leaves the shortcut inactive (not forgotten).
+  void release();
 
   std::function<void()> on_press_;
   GDBusConnection* bus_ = nullptr;
   guint pressed_id_ = 0;
   guint changed_id_ = 0;
   bool registered_ = false;
-  bool started_ = false;  // the first registration of this run has been made
+  unsigned unregister_calls_ = 0;  // every apply starts with one
   std::string bound_as_;
   std::string refusal_;   // why the last registration bound nothing
 };

@@ -111,5 +111,27 @@ class PlasmaDesktop(unittest.TestCase):
         poll(lambda: note() == "Your desktop bound it as Ctrl+Alt+O", what=lambda: f"the card's note, now {note()!r}")
 
 
+    def test_a_combination_another_shortcut_holds_is_shown_as_not_set_with_the_reason(self):
+        self.desktop(tray="status-notifier")
+        # Another program of the desktop holds Alt+Shift+R.
+        other = ["org.example.Other", "run", "Other", "Run it"]
+        self.desk.bus_call(*SHORTCUTS, "doRegister", "(as)", other)
+        self.assertEqual(self.desk.bus_call(*SHORTCUTS, "setShortcut", "(asaiu)", other, [ALT_SHIFT_R], 2 | 4)[0],
+                         [ALT_SHIFT_R])
+        session = self.start()
+        feature = poll(lambda: (lambda s: s if s.get("note") else None)(self.shortcut_feature(session)),
+                       what="the shortcut's note")
+        self.assertEqual(feature["mechanism"], "kglobalaccel")
+        self.assertNotIn("boundAs", feature)
+        self.assertIn("another shortcut has the combination", feature["note"])
+        # The other program keeps its key.
+        self.assertEqual(self.desk.bus_call(*SHORTCUTS, "shortcut", "(as)", other)[0], [ALT_SHIFT_R])
+        # A free combination chosen in the settings is taken.
+        answer = app_fixtures.bridge_call(session, "set_global_shortcut", {"accelerator": "Ctrl+Alt+O"})["ok"]
+        self.assertEqual(answer, {"ok": True, "accelerator": "Ctrl+Alt+O"})
+        self.assertEqual(self.shortcut_feature(session).get("boundAs"), "Ctrl+Alt+O")
+        self.assertEqual(self.desk.bus_call(*SHORTCUTS, "shortcut", "(as)", ACTION)[0], [CTRL_ALT_O])
+
+
 if __name__ == "__main__":
     desktop.main()

@@ -447,10 +447,10 @@ describe("SettingsScreen on desktops that allow less", () => {
       controls: ["Change", "Reset", "Disable"],
     },
     {
-      name: "through Plasma's shortcut service, the key taken by another shortcut",
-      given: features({}, { mechanism: "kglobalaccel", note: "Not set: the combination is already taken by another shortcut of the desktop." }),
+      name: "through Plasma's shortcut service, holding no key for it",
+      given: features({}, { mechanism: "kglobalaccel", note: "Not set: the desktop holds no key for it (another shortcut has the combination, or the key was taken off in the desktop's Shortcuts settings)." }),
       value: "Alt+Shift+R",
-      shown: "Not set: the combination is already taken by another shortcut of the desktop.",
+      shown: "Not set: the desktop holds no key for it (another shortcut has the combination, or the key was taken off in the desktop's Shortcuts settings).",
       controls: ["Change", "Reset", "Disable"],
     },
     {

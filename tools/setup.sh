@@ -7,16 +7,29 @@ cd "$(dirname "$0")/.."
 say() { printf '\n==> %s\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-packages=$(sed -e 's/#.*//' tools/apt-packages.txt | xargs)
-missing=()
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+# [desktop] packages are whole desktops the tests start; only what they
+# need comes, without the packages a desktop recommends.
+packages=$(grep -v '\[desktop\]' tools/apt-packages.txt | sed -e 's/#.*//' | xargs)
+desktop_packages=$(grep '\[desktop\]' tools/apt-packages.txt | sed -e 's/#.*//' | xargs)
+missing_of() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || printf '%s\n' "$p"
+  done
+}
+mapfile -t missing < <(missing_of $packages)
+mapfile -t missing_desktops < <(missing_of $desktop_packages)
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_desktops[@]} -gt 0 ]; then
+  as_root apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   say "Installing Debian packages: ${missing[*]}"
-  as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-else
+fi
+if [ ${#missing_desktops[@]} -gt 0 ]; then
+  say "Installing desktops for the tests: ${missing_desktops[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing_desktops[@]}"
+fi
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_desktops[@]} -eq 0 ]; then
   say "Debian packages: all present"
 fi
 

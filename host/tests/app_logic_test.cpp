@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "app/no_tray_hint.h"
 #include "app/start_options.h"
 #include "app/tray_click.h"
 #include "app/tray_aware_window.h"
@@ -126,19 +127,56 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{1, true, true}, {1, false, true}, {1, false, true}},
                                 {true, false}}));
 
-TEST(TrayMenu, FourRowsWithOnlyTheStatusVarying) {
-  auto rows = tray_menu_rows("Starts in 4m \u00b7 Tea");
+struct MenuCase {
+  bool window_shown;
+  const char* row_id;
+  const char* row_text;
+};
+
+class TrayMenu : public ::testing::TestWithParam<MenuCase> {};
+
+// The row under the status says what choosing it does to the window now.
+TEST_P(TrayMenu, FourRowsWithTheStatusAndTheWindowsWayUnderIt) {
+  const MenuCase& c = GetParam();
+  auto rows = tray_menu_rows("Starts in 4m \u00b7 Tea", c.window_shown);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].id, "status");
   EXPECT_EQ(rows[0].text, "Starts in 4m \u00b7 Tea");
   EXPECT_FALSE(rows[0].enabled);
   EXPECT_TRUE(rows[1].separator);
-  EXPECT_EQ(rows[2].id, "open");
-  EXPECT_EQ(rows[2].text, "Open Ondaro");
+  EXPECT_EQ(rows[2].id, c.row_id);
+  EXPECT_EQ(rows[2].text, c.row_text);
   EXPECT_TRUE(rows[2].enabled);
   EXPECT_EQ(rows[3].id, "quit");
   EXPECT_EQ(rows[3].text, "Quit Ondaro");
   EXPECT_TRUE(rows[3].enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowStates, TrayMenu,
+                         ::testing::Values(MenuCase{true, "hide", "Hide Ondaro"},
+                                           MenuCase{false, "show", "Show Ondaro"}));
+
+// Without a tray the notice names the way back the desktop at hand has.
+TEST(NoTrayHint, NamesTheWayBackOfTheDesktopAtHand) {
+  struct Case {
+    const char* desktop;
+    const char* way_back;
+  };
+  const Case cases[] = {
+      {"GNOME", "from the Activities overview or with Alt+Tab"},
+      {"ubuntu:GNOME", "from the Activities overview or with Alt+Tab"},
+      {"gnome", "from the Activities overview or with Alt+Tab"},
+      {"GNOME-Flashback:GNOME", "from the Activities overview or with Alt+Tab"},
+      {"sway", "from the taskbar or with Alt+Tab"},
+      {"GNOMEISH", "from the taskbar or with Alt+Tab"},
+      {"", "from the taskbar or with Alt+Tab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    const std::string body = no_tray_hint_body(c.desktop);
+    EXPECT_EQ(body, std::string("No system tray here, so it was minimized. Bring it back ") + c.way_back +
+                        ", or start Ondaro again; run \"ondaro --quit\" to quit.");
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 
+#include "app/no_tray_hint.h"
 #include "app/tray_aware_window.h"
 #include "bridge/bridge_message.h"
 #include "bridge/notification_actions.h"
@@ -312,7 +314,9 @@ TEST_F(CommandBridgeTest, HideToTrayWithoutATrayMinimisesAndSaysWhereTheWindowWe
 
   EXPECT_EQ(window.calls, std::vector<std::string>{"minimize"});
   EXPECT_TRUE(window.visible);
-  const std::vector<std::pair<std::string, std::string>> expected{{kHintTitle, kNoTrayHintBody}};
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {kHintTitle, no_tray_hint_body(desktop ? desktop : "")}};
   EXPECT_EQ(notifier.shown, expected);
 
   // A tray appearing later makes hiding work again.

@@ -58,7 +58,7 @@ export interface DesktopFeatures {
   /** "focus", "activation" (the desktop decides) or "attention" (only the urgent hint). */
   bringForward: string;
   shortcut: {
-    /** "x11" (key grab), "portal" (the desktop binds it) or "none". */
+    /** "x11" (key grab), "kglobalaccel" (Plasma's shortcut service), "portal" (the desktop binds it) or "none". */
     mechanism: string;
     /** The trigger the desktop bound, as it names it. */
     boundAs?: string;

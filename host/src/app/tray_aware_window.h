@@ -1,8 +1,8 @@
 #pragma once
 // Hiding the window is only safe while a tray shows the icon: the icon is the
 // way back. Where no tray shows it (plain GNOME, most Wayland sessions
-// without a tray extension) the window is minimised instead, so it stays in
-// the dock and the window list.
+// without a tray extension) the window is minimised instead, so it stays
+// reachable: through a taskbar or Alt+Tab, on GNOME through Activities.
 #include <functional>
 #include <utility>
 

@@ -2,11 +2,11 @@
 
 namespace ondaro {
 
-std::vector<TrayMenuRow> tray_menu_rows(const std::string& status_label) {
+std::vector<TrayMenuRow> tray_menu_rows(const std::string& status_label, bool window_shown) {
   return {
       {"status", status_label, false, false},
       {"", "", false, true},
-      {"open", "Open Ondaro", true, false},
+      window_shown ? TrayMenuRow{"hide", "Hide Ondaro", true, false} : TrayMenuRow{"show", "Show Ondaro", true, false},
       {"quit", "Quit Ondaro", true, false},
   };
 }

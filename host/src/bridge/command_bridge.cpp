@@ -1,9 +1,11 @@
 #include "bridge/command_bridge.h"
 
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
 
+#include "app/no_tray_hint.h"
 #include "app/window_routines.h"
 #include "app_config.h"
 #include "bridge/notification_actions.h"
@@ -267,7 +269,9 @@ CommandOutcome CommandBridge::hide_window_to_tray() {
   state_.tray_hint_shown.with_lock([&](bool& shown) {
     if (shown) return;
     shown = true;
-    services_.notifier.notify(kHintTitle, services_.tray.shown() ? kHintBody : kNoTrayHintBody);
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    services_.notifier.notify(kHintTitle,
+                              services_.tray.shown() ? kHintBody : no_tray_hint_body(desktop ? desktop : ""));
   });
   return CommandOutcome::success(null_result());
 }

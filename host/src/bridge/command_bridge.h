@@ -36,10 +36,8 @@ struct CommandOutcome {
 
 inline constexpr const char* kHintTitle = "Ondaro is still running";
 inline constexpr const char* kHintBody = "Minimized to the system tray. Right-click the tray icon to quit.";
-// Where no tray shows the icon the window is minimised instead of hidden.
-inline constexpr const char* kNoTrayHintBody =
-    "No system tray here, so it was minimized. Bring it back from the window list or the dock; "
-    "run \"ondaro --quit\" to quit.";
+// Where no tray shows the icon the window is minimised instead of hidden;
+// the notice then says how to get back to it (app/no_tray_hint.h).
 inline constexpr const char* kNotInThisBuild = "not available in this build";
 
 struct Services {

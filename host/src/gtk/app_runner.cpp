@@ -204,6 +204,7 @@ int run_app(const StartOptions& options, char* program_name) {
     DesktopTray tray({
         [&guarded] { toggle_routine(*guarded); },
         [&guarded] { show_routine(*guarded); },
+        [&guarded] { guarded->hide(); },
         [&quit] { quit.request(); },
         [&] {
           // A tray that goes away must not strand a hidden window.
@@ -222,7 +223,7 @@ int run_app(const StartOptions& options, char* program_name) {
       quick_open.apply_at_start(stored_settings);
       tray.create(kInitialTrayTooltip, state.tray_status_label.get());
       // With no tray to come back from, a hidden start leaves the window
-      // minimised in the dock and the window list instead.
+      // minimised (reachable through the taskbar, Alt+Tab or Activities) instead.
       if (options.hidden && !tray.shown()) release.when_page_shows([&main_window] { main_window.show_minimized(); });
     };
     data::DocumentPreload preload([&store] { return store.load(); },
@@ -253,6 +254,7 @@ int run_app(const StartOptions& options, char* program_name) {
     page_events.connect([&release](const std::string& id) { release.notification_action(id); });
     // A hidden start never shows the window in the first place.
     create_main_window(app, content.widget(), view.widget(), /*show=*/!options.hidden, window);
+    main_window.on_shown_changed([&tray](bool shown) { tray.set_window_shown(shown); });
     // Lives on in the tray (or minimised) while the window is hidden.
     g_application_hold(G_APPLICATION(app));
     view.on_driver_close([app] {

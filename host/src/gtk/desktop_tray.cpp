@@ -8,8 +8,8 @@ namespace ondaro::gtk {
 
 DesktopTray::DesktopTray(Actions actions)
     : actions_(std::move(actions)),
-      item_({actions_.toggle, actions_.open, actions_.quit, [this] { choose_soon(); }}),
-      xembed_({actions_.toggle, actions_.open, actions_.quit, [this] { choose_soon(); }}) {}
+      item_({actions_.toggle, actions_.show, actions_.hide, actions_.quit, [this] { choose_soon(); }}),
+      xembed_({actions_.toggle, actions_.show, actions_.hide, actions_.quit, [this] { choose_soon(); }}) {}
 
 void DesktopTray::choose_soon() {
   if (choice_source_) return;
@@ -56,6 +56,11 @@ void DesktopTray::rebuild_menu(const std::string& status_label) {
   status_label_ = status_label;
   item_.rebuild_menu(status_label);
   xembed_.rebuild_menu(status_label);
+}
+
+void DesktopTray::set_window_shown(bool shown) {
+  item_.set_window_shown(shown);
+  xembed_.set_window_shown(shown);
 }
 
 void DesktopTray::choose() {

@@ -17,7 +17,8 @@ class DesktopTray : public TrayIcon {
  public:
   struct Actions {
     std::function<void()> toggle;         // left click
-    std::function<void()> open;           // menu row "open"
+    std::function<void()> show;           // menu row "show"
+    std::function<void()> hide;           // menu row "hide"
     std::function<void()> quit;           // menu row "quit"
     std::function<void()> shown_changed;  // a tray came or went
   };
@@ -34,6 +35,9 @@ class DesktopTray : public TrayIcon {
   bool shown() override;
   void set_tooltip(const std::string& tooltip) override;
   void rebuild_menu(const std::string& status_label) override;
+  // Whether the window is on screen (visible, not minimised), which the
+  // menu's row under the status follows.
+  void set_window_shown(bool shown);
 
  private:
   void choose();

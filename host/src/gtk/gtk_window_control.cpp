@@ -49,13 +49,41 @@ void GtkWindowControl::on_window_added(GtkApplication*, GtkWindow* window, gpoin
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
   g_signal_connect(gesture, "pressed", G_CALLBACK(on_pressed), self);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), self);
+  g_signal_connect_after(window, "show", G_CALLBACK(on_state_may_change), self);
+  g_signal_connect_after(window, "hide", G_CALLBACK(on_state_may_change), self);
+  g_signal_connect_after(window, "notify::is-active", G_CALLBACK(on_state_may_change), self);
+  g_signal_connect_after(window, "window-state-event", G_CALLBACK(on_window_state), self);
   g_object_set_data_full(G_OBJECT(window), "ondaro-press", gesture, g_object_unref);
 }
 
 gboolean GtkWindowControl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  // Brought back (from the dock, say): no longer minimised.
+  // Brought back (from Alt+Tab, say): no longer minimised.
   static_cast<GtkWindowControl*>(self)->asked_minimized_ = false;
+  static_cast<GtkWindowControl*>(self)->tell_shown();
   return FALSE;
+}
+
+void GtkWindowControl::on_state_may_change(GtkWidget*, gpointer self) {
+  static_cast<GtkWindowControl*>(self)->tell_shown();
+}
+
+gboolean GtkWindowControl::on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self) {
+  static_cast<GtkWindowControl*>(self)->tell_shown();
+  return FALSE;
+}
+
+void GtkWindowControl::on_shown_changed(std::function<void(bool)> listener) {
+  shown_listener_ = std::move(listener);
+  last_shown_ = -1;
+  tell_shown();
+}
+
+void GtkWindowControl::tell_shown() {
+  if (!shown_listener_) return;
+  const int shown = is_visible() && !is_minimized() ? 1 : 0;
+  if (shown == last_shown_) return;
+  last_shown_ = shown;
+  shown_listener_(shown == 1);
 }
 
 void GtkWindowControl::on_pressed(GtkGestureMultiPress* gesture, gint, gdouble, gdouble, gpointer self) {
@@ -98,6 +126,7 @@ void GtkWindowControl::unminimize() {
   GtkWindow* window = find_main();
   const bool was_minimized = window && is_minimized();
   asked_minimized_ = false;
+  tell_shown();
   if (!window) return;
   if (was_minimized && !on_x11_display()) {
     // Wayland has no request to leave the minimised state; a window mapped
@@ -128,6 +157,7 @@ void GtkWindowControl::hide() {
 void GtkWindowControl::minimize() {
   asked_minimized_ = true;
   if (GtkWindow* window = find_main()) gtk_window_iconify(window);
+  tell_shown();
 }
 
 void GtkWindowControl::set_always_on_top(bool on_top) {
@@ -164,6 +194,7 @@ void GtkWindowControl::show_minimized() {
   gtk_window_iconify(window);
   gtk_widget_show(GTK_WIDGET(window));
   gtk_window_iconify(window);
+  tell_shown();
 }
 
 void GtkWindowControl::start_dragging() {

@@ -4,6 +4,7 @@
 #include "gtk/app_icon.h"
 #include "gtk/caret_blink.h"
 #include "gtk/gtk_window_control.h"
+#include "gtk/own_frame.h"
 
 namespace ondaro::gtk {
 namespace {
@@ -31,6 +32,7 @@ GtkWindow* create_main_window(GtkApplication* app, GtkWidget* content, GtkWidget
   gtk_widget_set_size_request(content, 520, 640);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_decorated(window, FALSE);
+  draw_own_frame(window);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_skip_taskbar_hint(window, FALSE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);

@@ -176,17 +176,27 @@ void StatusNotifierItem::set_tooltip(const std::string& tooltip) {
   emit("NewToolTip");
 }
 
+void StatusNotifierItem::set_window_shown(bool shown) {
+  if (shown == window_shown_) return;
+  window_shown_ = shown;
+  rebuild_menu(status_label_);
+}
+
 void StatusNotifierItem::rebuild_menu(const std::string& status_label) {
+  status_label_ = status_label;
   if (!menu_server_) return;
   DbusmenuMenuitem* root = dbusmenu_menuitem_new();
-  for (const auto& row : tray_menu_rows(status_label)) {
+  for (const auto& row : tray_menu_rows(status_label, window_shown_)) {
     DbusmenuMenuitem* item = dbusmenu_menuitem_new();
     if (row.separator) {
       dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
     } else {
       dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, row.text.c_str());
       dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, row.enabled);
-      std::function<void()>* action = row.id == "open" ? &actions_.open : row.id == "quit" ? &actions_.quit : nullptr;
+      std::function<void()>* action = row.id == "show"   ? &actions_.show
+                                      : row.id == "hide" ? &actions_.hide
+                                      : row.id == "quit" ? &actions_.quit
+                                                         : nullptr;
       if (action)
         g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(run_action), action);
     }

@@ -14,7 +14,8 @@ class StatusNotifierItem {
  public:
   struct Actions {
     std::function<void()> activate;      // left click
-    std::function<void()> open;          // menu row "open"
+    std::function<void()> show;          // menu row "show"
+    std::function<void()> hide;          // menu row "hide"
     std::function<void()> quit;          // menu row "quit"
     std::function<void()> host_changed;  // a tray host came or went
   };
@@ -33,6 +34,8 @@ class StatusNotifierItem {
   bool host_present() const { return watcher_present_ && host_registered_; }
   void set_tooltip(const std::string& tooltip);
   void rebuild_menu(const std::string& status_label);
+  // The menu offers to hide the window while it is on screen, else to show it.
+  void set_window_shown(bool shown);
 
  private:
   static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -60,6 +63,8 @@ class StatusNotifierItem {
   GObject* menu_server_ = nullptr;  // DbusmenuServer
   std::string bus_name_;
   std::string tooltip_;
+  std::string status_label_;
+  bool window_shown_ = true;
   bool watcher_present_ = false;
   bool host_registered_ = false;
 };

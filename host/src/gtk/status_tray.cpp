@@ -82,16 +82,26 @@ void StatusTray::set_tooltip(const std::string& tooltip) {
   if (icon_) gtk_status_icon_set_tooltip_text(icon_, tooltip.c_str());
 }
 
+void StatusTray::set_window_shown(bool shown) {
+  if (shown == window_shown_) return;
+  window_shown_ = shown;
+  rebuild_menu(status_label_);
+}
+
 void StatusTray::rebuild_menu(const std::string& status_label) {
+  status_label_ = status_label;
   if (!icon_) return;
   GtkWidget* menu = gtk_menu_new();
   g_object_ref_sink(menu);
-  for (const auto& row : tray_menu_rows(status_label)) {
+  for (const auto& row : tray_menu_rows(status_label, window_shown_)) {
     GtkWidget* item = row.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(row.text.c_str());
     if (!row.separator) {
       gtk_widget_set_name(item, row.id.c_str());
       gtk_widget_set_sensitive(item, row.enabled);
-      std::function<void()>* action = row.id == "open" ? &actions_.open : row.id == "quit" ? &actions_.quit : nullptr;
+      std::function<void()>* action = row.id == "show"   ? &actions_.show
+                                      : row.id == "hide" ? &actions_.hide
+                                      : row.id == "quit" ? &actions_.quit
+                                                         : nullptr;
       if (action) g_signal_connect(item, "activate", G_CALLBACK(run_row), action);
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);

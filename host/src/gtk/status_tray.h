@@ -15,7 +15,8 @@ class StatusTray : public TrayIcon {
  public:
   struct Actions {
     std::function<void()> toggle;  // left click, on the release
-    std::function<void()> open;    // menu row "open"
+    std::function<void()> show;    // menu row "show"
+    std::function<void()> hide;    // menu row "hide"
     std::function<void()> quit;    // menu row "quit"
     std::function<void()> tray_changed;  // the icon was taken into a tray or left one
   };
@@ -37,6 +38,8 @@ class StatusTray : public TrayIcon {
   bool shown() override;
   void set_tooltip(const std::string& tooltip) override;
   void rebuild_menu(const std::string& status_label) override;
+  // The menu offers to hide the window while it is on screen, else to show it.
+  void set_window_shown(bool shown);
 
  private:
   static gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
@@ -48,6 +51,8 @@ class StatusTray : public TrayIcon {
   Actions actions_;
   GtkStatusIcon* icon_ = nullptr;
   GtkWidget* menu_ = nullptr;
+  std::string status_label_;
+  bool window_shown_ = true;
   TrayClick click_;
 };
 

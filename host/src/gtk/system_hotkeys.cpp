@@ -1,6 +1,7 @@
 #include "gtk/system_hotkeys.h"
 
 #include "gtk/display_kind.h"
+#include "gtk/kde_global_shortcuts.h"
 #include "gtk/keybinder_hotkeys.h"
 #include "gtk/portal_hotkeys.h"
 #include "shortcut/no_hotkeys.h"
@@ -11,6 +12,8 @@ Hotkeys& SystemHotkeys::backend() {
   if (backend_) return *backend_;
   if (on_x11_display())
     backend_ = std::make_unique<KeybinderHotkeys>([this](guint32 time) { on_press_(time); });
+  else if (KdeGlobalShortcuts::available())
+    backend_ = std::make_unique<KdeGlobalShortcuts>([this] { on_press_(GDK_CURRENT_TIME); });
   else if (PortalHotkeys::available())
     backend_ = std::make_unique<PortalHotkeys>([this] { on_press_(GDK_CURRENT_TIME); });
   else

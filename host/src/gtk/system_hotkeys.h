@@ -1,7 +1,7 @@
 #pragma once
 // The quick-open shortcut through whatever this desktop offers: X11 key grabs,
-// else the desktop's GlobalShortcuts portal, else nothing (and the settings
-// say so). Chosen at the first registration, after the window is up, since
+// else Plasma's own shortcut service, else the desktop's GlobalShortcuts
+// portal, else nothing (and the settings say so). Chosen at the first registration, after the window is up, since
 // asking the portal may start it.
 #include <functional>
 #include <memory>

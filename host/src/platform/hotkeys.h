@@ -10,7 +10,9 @@ namespace ondaro {
 
 // How the desktop took the quick-open shortcut, for the settings to tell.
 struct HotkeyBinding {
-  std::string mechanism;  // "x11" (key grab), "portal" (the desktop binds it), "none"
+  // "x11" (key grab), "kglobalaccel" (Plasma's shortcut service), "portal"
+  // (the desktop binds it), "none"
+  std::string mechanism;
   std::string bound_as;   // the trigger as the desktop names it; empty when not known or none
   std::string note;       // what the user should know, when anything
 };

@@ -4,11 +4,17 @@ process is started here and stopped here; nothing touches the real session.
 
 Other desktops people use: `tray` picks the tray: "xembed" (trayer),
 "status-notifier" (a StatusNotifierItem watcher and host, as KDE, GNOME's
-AppIndicator extension or a wlroots bar offer) or "none" (plain GNOME);
+AppIndicator extension or a wlroots bar offer), "xfce" (XFCE's own panel
+with its notification area, the real one) or "none" (plain GNOME);
 `wayland=True` runs a headless Wayland compositor (weston) instead of the X
-server, with no window manager, tray or notification daemon of X11;
-`portal=True` adds a GlobalShortcuts portal. The stand-ins for the watcher
-and the portal are desktop_services.py."""
+server (`wayland="kwin"`: KDE Plasma's own compositor, kwin_wayland, whose
+session also runs Plasma's global shortcut service; `wayland="gnome"`: GNOME
+Shell 43 itself, headless, with `gnome_extension=True` its AppIndicator
+extension switched on; `wayland="sway"`: sway 1.7, headless, with waybar and
+its tray), with no window manager, tray or notification daemon of X11;
+`portal=True` adds a GlobalShortcuts portal ("refuses-session" or
+"binds-nothing" one that binds nothing, as some desktops' portals do). The
+stand-ins for the watcher and the portal are desktop_services.py."""
 
 import ctypes
 import os
@@ -30,6 +36,61 @@ WAIT_SECONDS = float(os.environ.get("ONDARO_TEST_WAIT_SECONDS", "90"))
 def _variant(signature, values):
     from gi.repository import GLib
     return GLib.Variant(signature, values)
+
+
+XFCE_PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="24"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
+def item_name(item):
+    """The bus name of a registered item: watchers list the name alone or,
+    like XFCE's panel, followed by the item's object path."""
+    return item.split("/", 1)[0]
+
+
+# A private system bus for GNOME Shell, open to anyone on it.
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+"""
+
+
+class DesktopUnavailable(Exception):
+    """A real desktop that cannot start on this machine; says why."""
 
 
 def poll(check, interval=0.1, what="condition"):
@@ -73,7 +134,7 @@ def warm_pixels(png):
 
 
 class TestDesktop:
-    def __init__(self, tray="xembed", wayland=False, portal=False, notifications="dunst"):
+    def __init__(self, tray="xembed", wayland=False, portal=False, notifications="dunst", gnome_extension=False):
         """`notifications`: "dunst" (X11 only), or "standin" (notification_standin.py,
         whose buttons a test can choose), or "standin-no-buttons" (the same,
         saying it shows no buttons)."""
@@ -81,6 +142,8 @@ class TestDesktop:
         self.tray = tray
         self.wayland = wayland
         self.portal = portal
+        self.gnome_extension = gnome_extension
+        self.shell_bus = None  # GNOME Shell: the connection that takes screenshots and clicks
         self.tray_host = None
         self.root = tempfile.mkdtemp(prefix="ondaro-desktop-")
         self.processes = []
@@ -110,7 +173,9 @@ class TestDesktop:
         return self
 
     def _start(self):
-        if self.wayland:
+        if self.wayland in ("kwin", "gnome", "sway"):
+            self.socket = "ondaro-test-" + os.path.basename(self.root)  # started once the bus runs
+        elif self.wayland:
             self._start_weston()
         else:
             self._start_xvfb()
@@ -128,6 +193,212 @@ class TestDesktop:
                                "--height=800", f"--socket={self.socket}", "--debug", "--idle-time=0"],
                     env=env, cwd=self.root)
         poll(lambda: os.path.exists(os.path.join(runtime, self.socket)), what="the Wayland compositor")
+
+    def _start_kwin(self):
+        found = shutil.which("kwin_wayland")
+        if not found:
+            raise DesktopUnavailable("kwin_wayland is not installed (Debian package kwin-wayland)")
+        # A copy: the installed one carries a file capability, which a
+        # container refuses to run.
+        kwin = os.path.join(self.root, "kwin_wayland")
+        shutil.copy(found, kwin)
+        env = dict(self.env, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        env.pop("WAYLAND_DISPLAY", None)
+        process = self._spawn("kwin", [kwin, "--virtual", "--socket", self.socket, "--width", "1280",
+                                       "--height", "800", "--no-lockscreen"], env=env, cwd=self.root)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+
+        def up():
+            if process.poll() is not None:
+                with open(os.path.join(self.root, "kwin.log"), errors="replace") as log:
+                    raise DesktopUnavailable("kwin_wayland --virtual ended at start: " + log.read()[-600:])
+            return os.path.exists(os.path.join(runtime, self.socket)) and self.name_has_owner("org.kde.kglobalaccel")
+        poll(up, what="kwin_wayland and its global shortcut service")
+
+    def _start_sway(self):
+        for program, package in (("sway", "sway"), ("waybar", "waybar"), ("grim", "grim"), ("setpriv", "util-linux")):
+            if not shutil.which(program):
+                raise DesktopUnavailable(f"{program} is not installed (Debian package {package})")
+        # sway refuses to run as root: it runs as nobody, in folders of its own.
+        os.chmod(self.root, 0o711)
+        run, home = os.path.join(self.root, "sway-run"), os.path.join(self.root, "sway-home")
+        for folder in (run, home):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+            os.chown(folder, 65534, 65534)
+        config = os.path.join(self.root, "sway.config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1280x800\nxwayland disable\n")
+        os.chmod(config, 0o644)
+        sway = self._spawn("sway", ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config],
+                           env={"PATH": self.env["PATH"], "HOME": home, "XDG_RUNTIME_DIR": run,
+                                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"})
+
+        def sockets():
+            if sway.poll() is not None:
+                with open(os.path.join(self.root, "sway.log"), errors="replace") as log:
+                    raise DesktopUnavailable("sway ended at start: " + log.read()[-600:])
+            names = os.listdir(run)
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return "wayland-1" in names and ipc and os.path.join(run, ipc[0])
+        self.swaysock = poll(sockets, what="sway")
+        # A path: the app and the bar, as root, reach sway's socket in its folder.
+        self.socket = os.path.join(run, "wayland-1")
+        bar_config = os.path.join(self.root, "waybar.json")
+        with open(bar_config, "w") as f:
+            f.write('{"layer": "top", "position": "top", "height": 24, "modules-left": ["tray"],'
+                    ' "tray": {"icon-size": 16, "spacing": 4}}')
+        style = os.path.join(self.root, "waybar.css")
+        with open(style, "w") as f:
+            f.write("* { min-height: 0; padding: 0; margin: 0; } window#waybar { background: #202020; }")
+        bar_env = dict(self.env, WAYLAND_DISPLAY=self.socket, SWAYSOCK=self.swaysock)
+        bar = self._spawn("waybar", ["waybar", "-c", bar_config, "-s", style], env=bar_env)
+
+        def tray():
+            if bar.poll() is not None:
+                with open(os.path.join(self.root, "waybar.log"), errors="replace") as log:
+                    raise DesktopUnavailable("waybar ended at start: " + log.read()[-600:])
+            return self.name_has_owner("org.kde.StatusNotifierWatcher")
+        poll(tray, what="waybar's tray")
+
+    def swaymsg(self, *args):
+        """sway's answer to one IPC message, as JSON."""
+        import json
+        result = subprocess.run(["swaymsg", "-s", self.swaysock, "-r", *args], capture_output=True, timeout=WAIT_SECONDS)
+        return json.loads(result.stdout or b"null")
+
+    def _start_gnome_shell(self):
+        if not shutil.which("gnome-shell"):
+            raise DesktopUnavailable("gnome-shell is not installed (Debian package gnome-shell)")
+        # The shell asks logind on the system bus: a private one, where
+        # nobody answers, is enough for it to start.
+        config = os.path.join(self.root, "system-bus.conf")
+        with open(config, "w") as f:
+            f.write(SYSTEM_BUS_CONFIG.format(socket=os.path.join(self.root, "system_bus_socket")))
+        system_bus = self._spawn("system-bus", ["dbus-daemon", "--config-file", config, "--nofork", "--nopidfile",
+                                                "--print-address=1"], stdout=subprocess.PIPE)
+        system_address = system_bus.stdout.readline().decode().strip()
+        if not system_address:
+            raise DesktopUnavailable("a private system bus for GNOME Shell did not start")
+        # Its settings from a key file: which extensions run.
+        settings = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(settings, exist_ok=True)
+        extensions = "['ubuntu-appindicators@ubuntu.com']" if self.gnome_extension else "@as []"
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write(f"[org/gnome/shell]\nenabled-extensions={extensions}\n")
+        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=system_address, GSETTINGS_BACKEND="keyfile")
+        env.pop("WAYLAND_DISPLAY", None)
+        shell = self._spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                                            "1280x800", "--wayland-display", self.socket, "--sm-disable"],
+                            env=env, cwd=self.root)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+
+        def up():
+            if shell.poll() is not None:
+                with open(os.path.join(self.root, "gnome-shell.log"), errors="replace") as log:
+                    raise DesktopUnavailable("gnome-shell --headless ended at start: " + log.read()[-600:])
+            return (os.path.exists(os.path.join(runtime, self.socket)) and self.name_has_owner("org.gnome.Shell")
+                    and self.name_has_owner("org.gnome.Mutter.RemoteDesktop")
+                    and (not self.gnome_extension or self.name_has_owner("org.kde.StatusNotifierWatcher")))
+        poll(up, what="GNOME Shell" + (" and its AppIndicator extension" if self.gnome_extension else ""))
+        self._connect_to_shell()
+
+    def _connect_to_shell(self):
+        """A bus connection of the test's own that GNOME Shell lets take
+        screenshots (it answers only a few bus names) and that clicks through
+        the compositor's remote desktop service (headless, it has no mouse)."""
+        from gi.repository import Gio, GLib
+        self.shell_bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        # Names the shell answers its screenshot and window list calls for.
+        for name in ("org.gnome.Screenshot", "org.freedesktop.impl.portal.desktop.gtk"):
+            self._shell_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                             GLib.Variant("(su)", (name, 4)))
+        # GNOME starts in its overview; the test desktop starts on the desktop.
+        shell = ("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties")
+
+        def left_overview():
+            # Asked again until it holds: the start-up animation opens it late.
+            self._shell_call(*shell, "Set", GLib.Variant("(ssv)", ("org.gnome.Shell", "OverviewActive",
+                                                                   GLib.Variant("b", False))))
+            return not self._shell_call(*shell, "Get", GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")))[0]
+        poll(left_overview, interval=0.5, what="GNOME Shell to leave its overview")
+        # The pointer: a remote desktop session, whose indicator then joins
+        # the top bar (before anything is clicked, so nothing moves under a click).
+        remote = "org.gnome.Mutter.RemoteDesktop"
+        self.pointer = self._shell_call(remote, "/org/gnome/Mutter/RemoteDesktop", remote, "CreateSession")[0]
+        self._shell_call(remote, self.pointer, remote + ".Session", "Start")
+        self._shell_call(remote, self.pointer, remote + ".Session", "NotifyPointerMotionRelative",
+                         GLib.Variant("(dd)", (-5000.0, -5000.0)))  # to the top left corner
+        self.pointer_at = (0, 0)
+        poll(self._remote_indicator_shown, what="the remote desktop indicator in GNOME's top bar")
+
+    def _remote_indicator_shown(self):
+        """Whether the top bar shows the amber remote desktop indicator."""
+        path = os.path.join(self.root, "top-bar.png")
+        self.screenshot(path)
+        raw = subprocess.run(["convert", path, "-crop", "200x30+1080+0", "-depth", "8", "rgb:-"],
+                             capture_output=True, check=True).stdout
+        amber = sum(1 for i in range(0, len(raw) - 2, 3) if raw[i] > 150 and 90 < raw[i + 1] < 180 and raw[i + 2] < 60)
+        return amber > 100
+
+    def _shell_call(self, name, path, interface, method, parameters=None):
+        answer = self.shell_bus.call_sync(name, path, interface, method, parameters, None, 0,
+                                          int(WAIT_SECONDS * 1000), None)
+        return answer.unpack() if answer else None
+
+    def shell_windows(self, title):
+        """GNOME Shell's own record of each window titled `title` (is-hidden:
+        minimised), as its window list reads it."""
+        windows = self._shell_call("org.gnome.Shell.Introspect", "/org/gnome/Shell/Introspect",
+                                   "org.gnome.Shell.Introspect", "GetWindows")[0]
+        return [w for w in windows.values() if w.get("title") == title]
+
+    def shell_click(self, x, y):
+        """A left click at (x, y) on GNOME Shell's screen."""
+        from gi.repository import GLib
+        remote = "org.gnome.Mutter.RemoteDesktop"
+        session = remote + ".Session"
+        call = lambda method, *args: self._shell_call(remote, self.pointer, session,
+                                                      method, GLib.Variant(*args) if args else None)
+        # Straight from where it is: a detour over other parts of the top bar
+        # would move an open menu to them.
+        call("NotifyPointerMotionRelative", "(dd)", (float(x - self.pointer_at[0]), float(y - self.pointer_at[1])))
+        self.pointer_at = (x, y)
+        button_left = 0x110
+        call("NotifyPointerButton", "(ib)", (button_left, True))
+        call("NotifyPointerButton", "(ib)", (button_left, False))
+
+    def name_has_owner(self, name):
+        return self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "NameHasOwner", "(s)", name)[0]
+
+    def _kwin_screenshot(self, path):
+        """The whole screen, from KWin's own screenshot service."""
+        from gi.repository import Gio, GLib
+        read_end, write_end = os.pipe()
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            fds = Gio.UnixFDList.new()
+            fds.append(write_end)
+            os.close(write_end)
+            answer, _ = bus.call_with_unix_fd_list_sync(
+                "org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+                "CaptureActiveScreen", GLib.Variant("(a{sv}h)", ({}, 0)), None, Gio.DBusCallFlags.NONE,
+                int(WAIT_SECONDS * 1000), fds, None)
+            fds = None  # its copy of the pipe's end, so the read below ends
+        finally:
+            bus.close_sync(None)
+        info = answer.unpack()[0]
+        with os.fdopen(read_end, "rb") as pipe:
+            raw = pipe.read()
+        width, height, stride = info["width"], info["height"], info["stride"]
+        rows = b"".join(raw[y * stride:y * stride + width * 4] for y in range(height))
+        # 32-bit premultiplied ARGB in the machine's order: BGRA bytes.
+        subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-", path],
+                       input=rows, check=True)
 
     def _start_xvfb(self):
         # Xvfb picks a free display itself and writes its number to the pipe.
@@ -168,6 +439,15 @@ class TestDesktop:
         }
 
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus("dbus", "the session bus")
+        if self.wayland == "kwin":
+            self.env["XDG_CURRENT_DESKTOP"] = "KDE"
+            self._start_kwin()
+        elif self.wayland == "gnome":
+            self.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+            self._start_gnome_shell()
+        elif self.wayland == "sway":
+            self.env["XDG_CURRENT_DESKTOP"] = "sway"
+            self._start_sway()
         if self.wayland:
             self.env["WAYLAND_DISPLAY"] = self.socket
         else:
@@ -175,12 +455,15 @@ class TestDesktop:
             self._spawn("openbox", ["openbox", "--sm-disable"])
             if self.tray == "xembed":
                 self.start_xembed_tray()
-        if not self.wayland or self.notification_service != "dunst":
+            elif self.tray == "xfce":
+                self._start_xfce_panel()
+        # GNOME Shell is its own notification service.
+        if (not self.wayland or self.notification_service != "dunst") and self.wayland != "gnome":
             self._start_notifications()
         if self.tray == "status-notifier":
             self.start_tray_host()
         if self.portal:
-            self._start_service("portal", "--portal")
+            self._start_service("portal", "--portal" if self.portal is True else f"--portal={self.portal}")
 
     def _start_bus(self, name, what):
         """A message bus of the desktop's own; its address."""
@@ -196,6 +479,24 @@ class TestDesktop:
                                "--heighttype", "pixel", "--height", "24", "--SetDockType", "true",
                                "--transparent", "false", "--tint", "0x202020"])
         poll(lambda: self.search_windows("--class", "trayer"), what="the tray")
+
+    def _start_xfce_panel(self):
+        if not shutil.which("xfce4-panel"):
+            raise DesktopUnavailable("xfce4-panel is not installed (Debian package xfce4-panel)")
+        # One panel along the top holding only the notification area, so that
+        # the first icon sits where TRAY_ICON_POINT says.
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "xfce4-panel.xml"), "w") as config:
+            config.write(XFCE_PANEL_CONFIG)
+        panel = self._spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"])
+
+        def up():
+            if panel.poll() is not None:
+                with open(os.path.join(self.root, "xfce4-panel.log"), errors="replace") as log:
+                    raise DesktopUnavailable("xfce4-panel ended at start: " + log.read()[-600:])
+            return self.name_has_owner("org.kde.StatusNotifierWatcher") and self.search_windows("--class", "xfce4-panel")
+        poll(up, what="XFCE's panel with its notification area")
 
     def _start_notifications(self):
         if self.notification_service == "dunst":
@@ -278,22 +579,22 @@ class TestDesktop:
             return []
 
     def item_property(self, item, name):
-        return self.bus_property(item, SNI_ITEM_PATH, SNI_ITEM, name)
+        return self.bus_property(item_name(item), SNI_ITEM_PATH, SNI_ITEM, name)
 
     def activate_item(self, item):
         """A left click on the item."""
-        self.bus_call(item, SNI_ITEM_PATH, SNI_ITEM, "Activate", "(ii)", 0, 0)
+        self.bus_call(item_name(item), SNI_ITEM_PATH, SNI_ITEM, "Activate", "(ii)", 0, 0)
 
     def menu_rows(self, item):
         """(id, label, enabled, type) of the item's menu rows, as a tray host reads them."""
-        _revision, (_id, _props, children) = self.bus_call(item, SNI_MENU_PATH, SNI_MENU, "GetLayout", "(iias)",
+        _revision, (_id, _props, children) = self.bus_call(item_name(item), SNI_MENU_PATH, SNI_MENU, "GetLayout", "(iias)",
                                                            0, -1, [])
         return [(child[0], child[1].get("label", ""), child[1].get("enabled", True), child[1].get("type", "standard"))
                 for child in children]
 
     def click_menu_row(self, item, row_id):
         from gi.repository import GLib
-        self.bus_call(item, SNI_MENU_PATH, SNI_MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
+        self.bus_call(item_name(item), SNI_MENU_PATH, SNI_MENU, "Event", "(isvu)", row_id, "clicked", GLib.Variant("s", ""), 0)
 
     def run(self, argv, timeout=WAIT_SECONDS):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
@@ -391,6 +692,20 @@ class TestDesktop:
         if not self.wayland:
             self.run(["import", "-window", "root", path])
             return
+        if self.wayland == "kwin":
+            self._kwin_screenshot(path)
+            return
+        if self.wayland == "sway":
+            subprocess.run(["grim", path], env=dict(self.env), capture_output=True, timeout=WAIT_SECONDS, check=True)
+            return
+        if self.wayland == "gnome":
+            from gi.repository import GLib
+            done, _ = self._shell_call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                                       "org.gnome.Shell.Screenshot", "Screenshot",
+                                       GLib.Variant("(bbs)", (False, False, os.path.abspath(path))))
+            if not done:
+                raise AssertionError("GNOME Shell took no screenshot")
+            return
         # weston-screenshooter names its file itself, in its working folder.
         folder = tempfile.mkdtemp(dir=self.root)
         subprocess.run(["weston-screenshooter"], env=self.env, cwd=folder, capture_output=True,
@@ -463,6 +778,9 @@ class TestDesktop:
         if getattr(self, "logind", None):
             self.logind.close_sync(None)
             self.logind = None
+        if self.shell_bus:
+            self.shell_bus.close_sync(None)
+            self.shell_bus = None
         for process in reversed(self.processes):
             if process.poll() is None:
                 try:
@@ -486,3 +804,18 @@ class TestDesktop:
             print("desktop logs kept in", self.root)
         else:
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def main():
+    """unittest.main for tests on a real desktop: a run whose every test was
+    skipped (the desktop cannot start here) exits 77, which CTest reports as
+    skipped, so that it is never counted as a pass; the reasons are printed."""
+    import sys
+    import unittest
+    program = unittest.main(exit=False)
+    result = program.result
+    if result.skipped and not result.failures and not result.errors and result.testsRun == len(result.skipped):
+        for _test, why in result.skipped:
+            print("SKIPPED:", why, file=sys.stderr)
+        sys.exit(77)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -6,8 +6,16 @@ test can drive, each on the test desktop's own session bus:
               KDE Plasma, GNOME's AppIndicator extension or a wlroots bar
               provide). It records the items that register.
   --portal    the GlobalShortcuts interface of org.freedesktop.portal.Desktop.
-              It binds whatever trigger the app proposes and can press it:
+              It binds whatever trigger the app proposes, remembers it for the
+              app's later sessions (ListShortcuts answers with it, as a desktop
+              that keeps an app's shortcuts does) and can press it:
               io.ondaro.TestDesktop.Press(shortcut id) emits Activated.
+              io.ondaro.TestDesktop.BindCount tells how often it was asked to bind.
+  --portal=refuses-session   the same portal, answering every CreateSession
+              with a failure (as KDE's portal does beside another desktop).
+  --portal=binds-nothing     the same portal, binding nothing and answering
+              with an empty list (as KDE's portal does for an app it knows by
+              no app id).
 
 The test reads what was registered over the bus (the watcher's
 RegisteredStatusNotifierItems, the portal's io.ondaro.TestDesktop.Bound)."""
@@ -54,6 +62,7 @@ PORTAL_XML = """
   <interface name="io.ondaro.TestDesktop">
     <method name="Press"><arg name="id" type="s" direction="in"/></method>
     <method name="Bound"><arg name="bound" type="s" direction="out"/></method>
+    <method name="BindCount"><arg name="count" type="u" direction="out"/></method>
   </interface>
 </node>"""
 
@@ -107,25 +116,36 @@ class Watcher:
 
 
 class Portal:
-    def __init__(self, bus):
+    def __init__(self, bus, mode):
         self.bus = bus
+        self.mode = mode
         self.sessions = {}  # session path -> {id: trigger}
+        self.held = {}  # id -> trigger, kept for the app's later sessions
+        self.binds = 0
         self.last_session = None
         node = Gio.DBusNodeInfo.new_for_xml(PORTAL_XML)
         for interface in node.interfaces:
             bus.register_object(PORTAL_PATH, interface, self.call, self.get, None)
         self.session_info = Gio.DBusNodeInfo.new_for_xml(SESSION_XML).interfaces[0]
 
-    def respond(self, sender, token, results):
+    def respond(self, sender, token, results, response=0):
         path = f"{PORTAL_PATH}/request/{sender_path_part(sender)}/{token}"
         # Answered from the main loop, after the method's own reply.
         GLib.idle_add(lambda: self.bus.emit_signal(sender, path, "org.freedesktop.portal.Request", "Response",
-                                                   GLib.Variant("(ua{sv})", (0, results))) and False)
+                                                   GLib.Variant("(ua{sv})", (response, results))) and False)
         return path
+
+    @staticmethod
+    def listed(shortcuts):
+        return GLib.Variant("a(sa{sv})", [(shortcut_id, {"trigger_description": GLib.Variant("s", trigger)})
+                                          for shortcut_id, trigger in shortcuts.items()])
 
     def call(self, bus, sender, path, interface, method, args, invocation):
         values = args.unpack()
-        if method == "CreateSession":
+        if method == "CreateSession" and self.mode == "refuses-session":
+            request = self.respond(sender, values[0]["handle_token"], {}, response=2)
+            invocation.return_value(GLib.Variant("(o)", (request,)))
+        elif method == "CreateSession":
             options = values[0]
             session = f"{PORTAL_PATH}/session/{sender_path_part(sender)}/{options['session_handle_token']}"
             self.sessions[session] = {}
@@ -134,14 +154,23 @@ class Portal:
             request = self.respond(sender, options["handle_token"],
                                    {"session_handle": GLib.Variant("s", session)})
             invocation.return_value(GLib.Variant("(o)", (request,)))
+        elif method == "ListShortcuts":
+            session, options = values
+            self.sessions[session] = dict(self.held)
+            request = self.respond(sender, options["handle_token"], {"shortcuts": self.listed(self.held)})
+            invocation.return_value(GLib.Variant("(o)", (request,)))
         elif method == "BindShortcuts":
             session, shortcuts, _parent, options = values
+            self.binds += 1
             bound = self.sessions.setdefault(session, {})
             answer = []
             for shortcut_id, properties in shortcuts:
+                if self.mode == "binds-nothing":
+                    continue
                 bound[shortcut_id] = properties.get("preferred_trigger", "")
                 answer.append((shortcut_id, {"description": GLib.Variant("s", properties.get("description", "")),
                                              "trigger_description": GLib.Variant("s", bound[shortcut_id])}))
+            self.held.update(bound)
             self.last_session = session
             request = self.respond(sender, options["handle_token"],
                                    {"shortcuts": GLib.Variant("a(sa{sv})", answer)})
@@ -152,6 +181,8 @@ class Portal:
                 bus.emit_signal(None, PORTAL_PATH, "org.freedesktop.portal.GlobalShortcuts", "Activated",
                                 GLib.Variant("(osta{sv})", (session, values[0], 0, {})))
             invocation.return_value(None)
+        elif method == "BindCount":
+            invocation.return_value(GLib.Variant("(u)", (self.binds,)))
         elif method == "Bound":
             bound = self.sessions.get(self.last_session, {}) if self.last_session else {}
             invocation.return_value(GLib.Variant("(s)", (";".join(f"{k}={v}" for k, v in bound.items()),)))
@@ -177,8 +208,9 @@ def main():
     if "--watcher" in sys.argv:
         keep.append(Watcher(bus))
         names.append("org.kde.StatusNotifierWatcher")
-    if "--portal" in sys.argv:
-        keep.append(Portal(bus))
+    portal = [arg for arg in sys.argv if arg == "--portal" or arg.startswith("--portal=")]
+    if portal:
+        keep.append(Portal(bus, portal[0].partition("=")[2] or "binds"))
         names.append("org.freedesktop.portal.Desktop")
     for name in names:
         bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",

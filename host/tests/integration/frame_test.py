@@ -314,7 +314,7 @@ class FrameOnDesktop(unittest.TestCase):
         self.start()
         self.session.execute(RECORD_TRAY)
         log = lambda: self.session.execute("return window.__trayLog")
-        self.assertEqual(self.tray_menu_rows(), ["Idle", "Open Ondaro", "Quit Ondaro"])
+        self.assertEqual(self.tray_menu_rows(), ["Idle", "Hide Ondaro", "Quit Ondaro"])
 
         self.find("#task-title").send_keys("Plan the week")
         self.driver.find_element(By.CSS_SELECTOR, "[title='Step 3']").click()

@@ -105,16 +105,25 @@ class WaylandDesktop(unittest.TestCase):
         self.desk.activate_item(item)
         self.wait_shown("after the second left click")
 
-        rows = self.desk.menu_rows(item)
-        self.assertEqual([(label, enabled, kind) for _id, label, enabled, kind in rows],
-                         [("Idle", False, "standard"), ("", True, "separator"),
-                          ("Open Ondaro", True, "standard"), ("Quit Ondaro", True, "standard")])
-        self.desk.activate_item(item)
-        self.wait_gone("hidden before the menu opens it")
-        self.desk.click_menu_row(item, rows[2][0])
-        self.wait_shown("after \"Open Ondaro\"")
+        def rows():
+            return [(label, enabled, kind) for _id, label, enabled, kind in self.desk.menu_rows(item)]
 
-        self.desk.click_menu_row(item, rows[3][0])
+        def row_id(label):
+            return next(row[0] for row in self.desk.menu_rows(item) if row[1] == label)
+        # The row under the status follows the window, so that where the
+        # tray opens the menu on a left click one choice shows or hides it.
+        self.assertEqual(rows(), [("Idle", False, "standard"), ("", True, "separator"),
+                                  ("Hide Ondaro", True, "standard"), ("Quit Ondaro", True, "standard")])
+        self.desk.click_menu_row(item, row_id("Hide Ondaro"))
+        self.wait_gone("after \"Hide Ondaro\"")
+        poll(lambda: rows()[2] == ("Show Ondaro", True, "standard"),
+             what=lambda: f"the row to offer showing the window, now {rows()[2]!r}")
+        self.desk.click_menu_row(item, row_id("Show Ondaro"))
+        self.wait_shown("after \"Show Ondaro\"")
+        poll(lambda: rows()[2] == ("Hide Ondaro", True, "standard"),
+             what=lambda: f"the row to offer hiding the window again, now {rows()[2]!r}")
+
+        self.desk.click_menu_row(item, row_id("Quit Ondaro"))
         self.assertEqual(app.wait(WAIT_SECONDS), 0)
         poll(lambda: not self.desk.tray_items(), what="the tray item to go with the app")
 
@@ -157,6 +166,56 @@ class WaylandDesktop(unittest.TestCase):
         self.wait_gone("after the shortcut")
         self.desk.bus_call(*PORTAL, "io.ondaro.TestDesktop", "Press", "(s)", "quick-open")
         self.wait_shown("after the shortcut again")
+
+    def test_a_shortcut_the_desktop_holds_is_found_again_at_the_next_start_without_binding_again(self):
+        # A desktop that asks the user to confirm a new shortcut asks once.
+        self.desktop(tray="status-notifier", portal=True)
+        bound = lambda: self.desk.bus_call(*PORTAL, "io.ondaro.TestDesktop", "Bound")[0]
+        binds = lambda: self.desk.bus_call(*PORTAL, "io.ondaro.TestDesktop", "BindCount")[0]
+        first = app_fixtures.spawn_app(self, self.desk)
+        poll(lambda: bound() == "quick-open=ALT+SHIFT+r", what="the shortcut bound at the first start")
+        self.assertEqual(binds(), 1)
+        self.handover("--quit")
+        self.assertEqual(first.wait(WAIT_SECONDS), 0)
+
+        session = self.start()
+        poll(lambda: app_fixtures.bridge_call(session, "get_desktop_features")["ok"]["shortcut"].get("boundAs")
+             == "ALT+SHIFT+r", what="the held shortcut reported at the second start")
+        self.assertEqual(binds(), 1, "the second start asked the desktop to bind it again")
+        self.wait_shown("at the second start")
+        self.desk.bus_call(*PORTAL, "io.ondaro.TestDesktop", "Press", "(s)", "quick-open")
+        self.wait_gone("after the shortcut held from the first start")
+
+    def test_a_portal_that_binds_nothing_shows_the_shortcut_as_unavailable_with_the_reason(self):
+        cases = [
+            # KDE's portal beside another desktop: no session.
+            ("refuses-session", "opened no session"),
+            # KDE's portal for a program it knows by no app id: success, and nothing bound.
+            ("binds-nothing", "does not know this copy of Ondaro"),
+        ]
+        for mode, reason in cases:
+            with self.subTest(mode=mode):
+                self.desktop(tray="status-notifier", portal=mode)
+                session = self.start()
+                shortcut = poll(lambda: (lambda s: s if s["mechanism"] == "none" else None)(
+                    app_fixtures.bridge_call(session, "get_desktop_features")["ok"]["shortcut"]),
+                    what="the shortcut reported as not available")
+                self.assertIn(reason, shortcut["note"])
+                self.assertNotIn("boundAs", shortcut)
+                self.open_settings(session)
+                poll(lambda: self.card_text(session, ".settings-shortcut-value") == "Not available",
+                     what=lambda: f"the shortcut card, now {self.card_text(session, '.settings-shortcut-value')!r}")
+                note = self.card_text(session, ".settings-shortcut-note")
+                self.assertIn(reason, note)
+                self.assertIn("\u201condaro --toggle\u201d", note)
+                self.assertNotIn("refused system-wide shortcuts", note)
+                if SCREENSHOT_DIR:
+                    session.execute("document.querySelector('.settings-shortcut-card').scrollIntoView()")
+                    session.execute_async("const done = arguments[0];"
+                                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)))")
+                    session.driver.get_screenshot_as_file(os.path.join(SCREENSHOT_DIR, f"wayland-portal-{mode}.png"))
+                session.close()
+                self.desk.stop()
 
     # -- without a tray --------------------------------------------------------
     def test_without_a_tray_close_minimises_and_a_tray_appearing_later_makes_hiding_work(self):

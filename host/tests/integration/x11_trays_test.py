@@ -13,8 +13,8 @@ from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
 APP = app_fixtures.APP
 NO_TRAY_HINT = ("Ondaro is still running",
-                "No system tray here, so it was minimized. Bring it back from the window list or the dock; "
-                "run \"ondaro --quit\" to quit.")
+                "No system tray here, so it was minimized. Bring it back from the taskbar or with Alt+Tab, "
+                "or start Ondaro again; run \"ondaro --quit\" to quit.")
 
 
 class X11Trays(unittest.TestCase):

@@ -440,6 +440,27 @@ describe("SettingsScreen on desktops that allow less", () => {
       controls: ["Change", "Reset", "Disable"],
     },
     {
+      name: "through Plasma's shortcut service, with the key the user gave it there",
+      given: features({}, { mechanism: "kglobalaccel", boundAs: "Ctrl+Alt+O" }),
+      value: "Alt+Shift+R",
+      shown: "Your desktop bound it as Ctrl+Alt+O",
+      controls: ["Change", "Reset", "Disable"],
+    },
+    {
+      name: "through Plasma's shortcut service, holding no key for it",
+      given: features({}, { mechanism: "kglobalaccel", note: "Not set: the desktop holds no key for it (another shortcut has the combination, or the key was taken off in the desktop's Shortcuts settings)." }),
+      value: "Alt+Shift+R",
+      shown: "Not set: the desktop holds no key for it (another shortcut has the combination, or the key was taken off in the desktop's Shortcuts settings).",
+      controls: ["Change", "Reset", "Disable"],
+    },
+    {
+      name: "through the portal, which bound nothing",
+      given: features({}, { mechanism: "none", boundAs: "ALT+SHIFT+r", note: "The desktop bound nothing. Bind a key to \u201condaro --toggle\u201d in the desktop's keyboard settings." }),
+      value: "Not available",
+      shown: "The desktop bound nothing. Bind a key to \u201condaro --toggle\u201d in the desktop's keyboard settings.",
+      controls: [],
+    },
+    {
       name: "with no mechanism at all",
       given: features({}, { mechanism: "none", note: "Bind a key to \u201condaro --toggle\u201d." }),
       value: "Not available",

@@ -102,7 +102,9 @@ function NoteCard({ title, note }: { title: string; note: string }) {
 function shortcutNote(features: SettingsScreenProps["desktopFeatures"]): string | null {
   const shortcut = features?.shortcut;
   if (!shortcut) return null;
-  if (shortcut.mechanism === "portal" && shortcut.boundAs) return `Your desktop bound it as ${shortcut.boundAs}`;
+  // The desktop holds the key (portal, Plasma's shortcut service), and its
+  // user may have given it another one there.
+  if (shortcut.mechanism !== "none" && shortcut.boundAs) return `Your desktop bound it as ${shortcut.boundAs}`;
   return shortcut.note || null;
 }
 

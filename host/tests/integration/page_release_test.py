@@ -112,7 +112,15 @@ class PageRelease(unittest.TestCase):
 
     def kill_page(self, sig=signal.SIGKILL):
         """Sends `sig` to the page's web process, as a crash or the
-        out-of-memory killer would end it; the process it was."""
+        out-of-memory killer would end it, once the page is up (WebKit ends
+        the whole program when a web process dies while still starting, so a
+        page is killed as a crash in use would end it); the process it was."""
+        # Each page killed before has been loaded again (the program takes a
+        # moment to notice), and the page of now has said it is ready.
+        kills = getattr(self, "kills", 0)
+        poll(lambda: self.page_loads() == kills and len(self.traced("page-ready")) == kills + 1,
+             what="the page up before the kill")
+        self.kills = kills + 1
         process = poll(lambda: web_processes(self.app), what="a page to kill")[0]
         os.kill(process, sig)
         return process
@@ -150,9 +158,7 @@ class PageRelease(unittest.TestCase):
 
     def wait_ready(self, pages, why):
         """Waits until `pages` pages have said they are ready (the first
-        included); when the last did. A web process killed while WebKit is
-        still starting it takes the whole program down, so a page is killed
-        only once it is up, as a crash in use would be."""
+        included); when the last did."""
         return poll(lambda: self.traced("page-ready")[pages - 1:], what=f"page {pages} ready ({why})")[0]
 
     def clipboard(self):
@@ -395,8 +401,7 @@ class PageRelease(unittest.TestCase):
         self.start(app_fixtures.document_of([starting_at(start_at)], "task-1"), "--hidden", release_after_ms=600_000)
         poll(lambda: self.tooltip() == f"Ondaro — 21m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
 
-        for death in range(3):
-            self.wait_ready(death + 1, f"before death {death + 1}")
+        for _ in range(3):
             self.kill_page()
         poll(lambda: not web_processes(self.app), what="the third death left alone")
         # The tray plays its timetable on without a page.

@@ -89,7 +89,12 @@ class GnomeDesktop(unittest.TestCase):
         the menu's first row that can be chosen."""
         before = openings()
         self.desk.shell_click(*self.item_point)
-        poll(lambda: openings() > before, what=f"the menu to open on a left click ({why})")
+        try:
+            poll(lambda: openings() > before, what=f"the menu to open on a left click ({why})")
+        except AssertionError:
+            if SCREENSHOT_DIR:
+                self.desk.screenshot(os.path.join(SCREENSHOT_DIR, f"gnome-extension-menu-not-open-{why}.png"))
+            raise
         if SCREENSHOT_DIR:
             self.desk.screenshot(os.path.join(SCREENSHOT_DIR, f"gnome-extension-menu-{why}.png"))
         # The menu hangs centred under the item; its first row that can be

@@ -117,8 +117,16 @@ bool StatusNotifierItem::create(const std::string& tooltip, const std::string& s
 
   // The well-known name the watcher and the hosts know the item by.
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  name_id_ = g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
-                                          nullptr, nullptr);
+  // The watcher is told of the item only once the name is ours: a host that
+  // looks the name up before (GNOME's AppIndicator extension) drops the item.
+  name_id_ = g_bus_own_name_on_connection(
+      bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer self) {
+        auto* item = static_cast<StatusNotifierItem*>(self);
+        item->name_owned_ = true;
+        if (item->watcher_present_ && !item->watcher_told_) item->register_with_watcher();
+      },
+      nullptr, this, nullptr);
 
   // Asked right away, so that the start already knows whether a tray shows
   // the icon (a hidden start must not hide a window nobody can bring back).
@@ -168,6 +176,7 @@ void StatusNotifierItem::remove() {
   g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
   g_clear_object(&bus_);
   watcher_present_ = host_registered_ = false;
+  name_owned_ = false;
 }
 
 void StatusNotifierItem::set_tooltip(const std::string& tooltip) {
@@ -214,6 +223,7 @@ void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
 
 void StatusNotifierItem::register_with_watcher() {
   if (!bus_) return;
+  watcher_told_ = true;
   g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
                          nullptr, nullptr);
@@ -245,7 +255,8 @@ void StatusNotifierItem::set_host(bool watcher, bool host) {
 
 void StatusNotifierItem::on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
-  item->register_with_watcher();
+  item->watcher_told_ = false;  // a watcher (re)started knows no items
+  if (item->name_owned_) item->register_with_watcher();
   item->ask_for_host();
 }
 

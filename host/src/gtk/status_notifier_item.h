@@ -66,6 +66,8 @@ class StatusNotifierItem {
   std::string status_label_;
   bool window_shown_ = true;
   bool watcher_present_ = false;
+  bool name_owned_ = false;  // the well-known name is ours: only then is the watcher told
+  bool watcher_told_ = false;
   bool host_registered_ = false;
 };
 

@@ -18,11 +18,8 @@ from desktop import WAIT_SECONDS, DesktopUnavailable, TestDesktop, poll  # noqa:
 APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
 SHOWN_PIXELS = 5000
-# Where the 1280 pixels wide top bar puts the item (left of the remote
-# desktop indicator the test's own clicks bring) and its menu's first row
-# that can be chosen (under the status and the separator).
-ITEM_POINT = (1135, 15)
-FIRST_ROW_POINT = (1108, 111)
+# How far down the item's menu its first row that can be chosen lies.
+FIRST_ROW_Y = 111
 
 
 class GnomeDesktop(unittest.TestCase):
@@ -66,26 +63,43 @@ class GnomeDesktop(unittest.TestCase):
                 return len(re.findall(r'member=AboutToShow\b', f.read()))
         return openings
 
-    def item_drawn(self):
-        """Whether the top bar draws the item at ITEM_POINT: the white mark
-        of Ondaro's icon on its dark square."""
+    def find_item(self):
+        """Where the top bar draws the item: the white mark of Ondaro's icon
+        right left of the amber remote desktop indicator. None until it is drawn."""
         path = os.path.join(self.desk.root, "top-bar.png")
         self.desk.screenshot(path)
-        x, y = ITEM_POINT
-        raw = subprocess.run(["convert", path, "-crop", f"16x16+{x - 8}+{y - 8}", "-depth", "8", "rgb:-"],
+        left, width, height = 900, 340, 30
+        raw = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{left}+0", "-depth", "8", "rgb:-"],
                              capture_output=True, check=True).stdout
-        white = sum(1 for i in range(0, len(raw) - 2, 3) if min(raw[i:i + 3]) > 200)
-        return white > 4
+        pixel = lambda x, y: raw[(y * width + x) * 3:(y * width + x) * 3 + 3]
+        amber = [x for x in range(width) for y in range(5, 25)
+                 if pixel(x, y)[0] > 150 and 90 < pixel(x, y)[1] < 180 and pixel(x, y)[2] < 60]
+        if not amber:
+            return None
+        white = [x for x in range(min(amber)) if sum(1 for y in range(6, 24) if min(pixel(x, y)) > 200) > 0]
+        if not white:
+            return None
+        # The nearest white mark left of the indicator, at most an icon's width wide.
+        right = max(white)
+        mark = [x for x in white if x > right - 16]
+        return (left + (min(mark) + right) // 2, 15)
 
     def choose_first_row(self, openings, why):
         """A left click on the item, which opens its menu here, then a click on
         the menu's first row that can be chosen."""
         before = openings()
-        self.desk.shell_click(*ITEM_POINT)
-        poll(lambda: openings() > before, what=f"the menu to open on a left click ({why})")
+        self.desk.shell_click(*self.item_point)
+        try:
+            poll(lambda: openings() > before, what=f"the menu to open on a left click ({why})")
+        except AssertionError:
+            if SCREENSHOT_DIR:
+                self.desk.screenshot(os.path.join(SCREENSHOT_DIR, f"gnome-extension-menu-not-open-{why}.png"))
+            raise
         if SCREENSHOT_DIR:
             self.desk.screenshot(os.path.join(SCREENSHOT_DIR, f"gnome-extension-menu-{why}.png"))
-        self.desk.shell_click(*FIRST_ROW_POINT)
+        # The menu hangs centred under the item; its first row that can be
+        # chosen comes after the status and the separator.
+        self.desk.shell_click(self.item_point[0] - 27, FIRST_ROW_Y)
 
     def test_with_the_extension_a_left_click_opens_the_menu_whose_first_row_hides_and_shows(self):
         desk = self.desktop(extension=True)
@@ -94,7 +108,12 @@ class GnomeDesktop(unittest.TestCase):
         poll(lambda: app_fixtures.bridge_call(session, "get_desktop_features")["ok"]["trayShown"],
              what="the app to see the tray")
         self.wait_shown("at start")
-        poll(self.item_drawn, what="the item drawn in the top bar")
+        try:
+            self.item_point = poll(self.find_item, what="the item drawn in the top bar")
+        except AssertionError:
+            if SCREENSHOT_DIR:
+                desk.screenshot(os.path.join(SCREENSHOT_DIR, "gnome-extension-item-not-found.png"))
+            raise
         row = lambda: desk.menu_rows(item)[2][1]
         self.assertEqual(row(), "Hide Ondaro")
         openings = self.watch_menu_opening()

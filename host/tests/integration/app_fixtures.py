@@ -11,7 +11,7 @@ import time
 
 from selenium.webdriver.common.by import By
 
-from desktop import TRAY_ICON_POINT, WAIT_SECONDS, poll
+from desktop import TRAY_ICON_POINT, WAIT_SECONDS, DesktopUnavailable, TestDesktop, poll
 from webdriver import WebDriverSession
 
 APP = os.environ.get("ONDARO_APP", os.path.join(os.getcwd(), "ondaro"))
@@ -161,6 +161,48 @@ def end_app(app):
         except subprocess.TimeoutExpired:
             app.kill()
             app.wait()
+
+
+# -- the window on a desktop -------------------------------------------------------
+# Thousands of the first screen's warm pixels show; a few are the cursor or noise.
+SHOWN_PIXELS = 5000
+
+
+class DesktopWindow:
+    """What the tests on the desktops share, for a test case whose desktop
+    is self.desk: starting a real desktop, the app under WebDriver, and
+    whether its window is on screen, read from the desktop's pictures."""
+
+    def real_desktop(self, name, **kwargs):
+        """A real desktop started for this test; the test is skipped, with
+        the reason, only where it cannot start on this machine."""
+        desk = TestDesktop(**kwargs)
+        try:
+            desk.start()
+        except DesktopUnavailable as why:
+            self.skipTest(f"{name} cannot start on this machine: {why}")
+        self.addCleanup(desk.stop)
+        self.desk = desk
+        return desk
+
+    def start(self, *args, debug_wayland=False):
+        """The app under WebDriver, its first screen loaded."""
+        if debug_wayland:
+            # Every request the app sends the compositor goes to its log.
+            self.desk.env["WAYLAND_DEBUG"] = "client"
+        session = start_session(self, self.desk, app_args=args)
+        self.desk.env.pop("WAYLAND_DEBUG", None)
+        wait_frame(session)
+        return session
+
+    def shown(self):
+        return self.desk.warm_pixels() > SHOWN_PIXELS
+
+    def wait_shown(self, why):
+        poll(self.shown, what=f"the window on screen ({why})")
+
+    def wait_gone(self, why):
+        poll(lambda: not self.shown(), what=f"the window off the screen ({why})")
 
 
 # -- screenshots ------------------------------------------------------------------

@@ -13,42 +13,17 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 import desktop  # noqa: E402
-from desktop import WAIT_SECONDS, DesktopUnavailable, TestDesktop, poll  # noqa: E402
+from desktop import poll  # noqa: E402
 
 APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
-SHOWN_PIXELS = 5000
 # How far down the item's menu its first row that can be chosen lies.
 FIRST_ROW_Y = 111
 
 
-class GnomeDesktop(unittest.TestCase):
+class GnomeDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
     def desktop(self, extension):
-        desk = TestDesktop(wayland="gnome", tray="none", gnome_extension=extension)
-        try:
-            desk.start()
-        except DesktopUnavailable as why:
-            self.skipTest(f"GNOME Shell cannot start on this machine: {why}")
-        self.addCleanup(desk.stop)
-        self.desk = desk
-        return desk
-
-    def start(self, debug_wayland=False):
-        if debug_wayland:
-            self.desk.env["WAYLAND_DEBUG"] = "client"
-        session = app_fixtures.start_session(self, self.desk)
-        self.desk.env.pop("WAYLAND_DEBUG", None)
-        app_fixtures.wait_frame(session)
-        return session
-
-    def shown(self):
-        return self.desk.warm_pixels() > SHOWN_PIXELS
-
-    def wait_shown(self, why):
-        poll(self.shown, what=f"the window on screen ({why})")
-
-    def wait_gone(self, why):
-        poll(lambda: not self.shown(), what=f"the window off the screen ({why})")
+        return self.real_desktop("GNOME Shell", wayland="gnome", tray="none", gnome_extension=extension)
 
     def watch_menu_opening(self):
         """How often the tray host has told the item it opens its menu so far."""

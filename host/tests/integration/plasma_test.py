@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 import desktop  # noqa: E402
-from desktop import DesktopUnavailable, TestDesktop, poll  # noqa: E402
+from desktop import poll  # noqa: E402
 
 APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
@@ -22,36 +22,11 @@ SHORTCUTS = ("org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel")
 ACTION = ["io.ondaro.Ondaro", "quick-open", "Ondaro", "Show or hide Ondaro"]
 ALT_SHIFT_R = 0x08000000 | 0x02000000 | 0x52
 CTRL_ALT_O = 0x04000000 | 0x08000000 | 0x4F
-SHOWN_PIXELS = 5000
 
 
-class PlasmaDesktop(unittest.TestCase):
+class PlasmaDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
     def desktop(self, **kwargs):
-        desk = TestDesktop(wayland="kwin", **kwargs)
-        try:
-            desk.start()
-        except DesktopUnavailable as why:
-            self.skipTest(f"KDE Plasma's compositor cannot start on this machine: {why}")
-        self.addCleanup(desk.stop)
-        self.desk = desk
-        return desk
-
-    def start(self, debug_wayland=False):
-        if debug_wayland:
-            self.desk.env["WAYLAND_DEBUG"] = "client"
-        session = app_fixtures.start_session(self, self.desk)
-        self.desk.env.pop("WAYLAND_DEBUG", None)
-        app_fixtures.wait_frame(session)
-        return session
-
-    def shown(self):
-        return self.desk.warm_pixels() > SHOWN_PIXELS
-
-    def wait_shown(self, why):
-        poll(self.shown, what=f"the window on screen ({why})")
-
-    def wait_gone(self, why):
-        poll(lambda: not self.shown(), what=f"the window off the screen ({why})")
+        return self.real_desktop("KDE Plasma's compositor", wayland="kwin", **kwargs)
 
     def shortcut_feature(self, session):
         return app_fixtures.bridge_call(session, "get_desktop_features")["ok"]["shortcut"]

@@ -11,25 +11,14 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 import desktop  # noqa: E402
-from desktop import DesktopUnavailable, TestDesktop, poll  # noqa: E402
+from desktop import poll  # noqa: E402
 
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
-SHOWN_PIXELS = 5000
 
 
-class SwayDesktop(unittest.TestCase):
+class SwayDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
     def desktop(self):
-        desk = TestDesktop(wayland="sway", tray="none")
-        try:
-            desk.start()
-        except DesktopUnavailable as why:
-            self.skipTest(f"sway cannot start on this machine: {why}")
-        self.addCleanup(desk.stop)
-        self.desk = desk
-        return desk
-
-    def shown(self):
-        return self.desk.warm_pixels() > SHOWN_PIXELS
+        return self.real_desktop("sway", wayland="sway", tray="none")
 
     def window_node(self):
         def walk(node):

@@ -16,11 +16,9 @@ from desktop import SNI_MENU_PATH, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
 PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
-# Thousands of the first screen's warm pixels show; a few are the cursor or noise.
-SHOWN_PIXELS = 5000
 
 
-class WaylandDesktop(unittest.TestCase):
+class WaylandDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
     def desktop(self, **kwargs):
         self.desk = TestDesktop(wayland=True, **kwargs).start()
         self.addCleanup(self.desk.stop)
@@ -43,25 +41,6 @@ class WaylandDesktop(unittest.TestCase):
 
     def card_text(self, session, css):
         return session.execute("return document.querySelector(arguments[0])?.textContent ?? null", css)
-
-    def shown(self):
-        return self.desk.warm_pixels() > SHOWN_PIXELS
-
-    def wait_shown(self, why):
-        poll(self.shown, what=f"the window on screen ({why})")
-
-    def wait_gone(self, why):
-        poll(lambda: not self.shown(), what=f"the window off the screen ({why})")
-
-    def start(self, *args, debug_wayland=False):
-        """The app under WebDriver, its first screen loaded."""
-        if debug_wayland:
-            # Every request the app sends the compositor goes to its log.
-            self.desk.env["WAYLAND_DEBUG"] = "client"
-        session = app_fixtures.start_session(self, self.desk, app_args=args)
-        self.desk.env.pop("WAYLAND_DEBUG", None)
-        app_fixtures.wait_frame(session)
-        return session
 
     def handover(self, *args):
         result = self.desk.run([APP, *args])

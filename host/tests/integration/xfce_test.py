@@ -11,21 +11,14 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 import desktop  # noqa: E402
-from desktop import TRAY_ICON_POINT, DesktopUnavailable, TestDesktop, poll  # noqa: E402
+from desktop import TRAY_ICON_POINT, poll  # noqa: E402
 
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
 
 
-class XfceDesktop(unittest.TestCase):
+class XfceDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
     def desktop(self):
-        desk = TestDesktop(tray="xfce")
-        try:
-            desk.start()
-        except DesktopUnavailable as why:
-            self.skipTest(f"XFCE's panel cannot start on this machine: {why}")
-        self.addCleanup(desk.stop)
-        self.desk = desk
-        return desk
+        return self.real_desktop("XFCE's panel", tray="xfce")
 
     def shown(self):
         return app_fixtures.window_shown(self.desk)

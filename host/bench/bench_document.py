@@ -1,5 +1,6 @@
 """The documents the benchmarks load: one task counting down two hours from
-now, and one with no task at all."""
+now, the same task on its focus clock (running or paused), a finished task
+(the summary screen), and one with no task at all."""
 
 import time
 
@@ -7,8 +8,11 @@ MIN = 60_000
 TASK_TITLE = "Write the weekly report"
 
 
-def countdown_document(now_ms=None):
-    t = int(time.time() * 1000) if now_ms is None else now_ms
+def _now(now_ms):
+    return int(time.time() * 1000) if now_ms is None else now_ms
+
+
+def _task(t, **over):
     task = {
         "id": "bench-task", "title": TASK_TITLE, "categoryId": None, "status": "countdown",
         "initialDelayMinutes": 120, "createdAt": t, "countdownStartedAt": t,
@@ -17,7 +21,41 @@ def countdown_document(now_ms=None):
         "lastResumedAt": None, "completedAt": None,
         "events": [{"type": "created", "timestamp": t, "meta": {"delayMinutes": 120}}],
     }
-    return {"version": 1, "activeTaskId": "bench-task", "categories": [], "tasks": [task]}
+    task.update(over)
+    return task
+
+
+def countdown_document(now_ms=None):
+    t = _now(now_ms)
+    return {"version": 1, "activeTaskId": "bench-task", "categories": [], "tasks": [_task(t)]}
+
+
+def focus_document(paused=False, now_ms=None):
+    """Started 25 minutes ago after a 10-minute countdown; running since
+    then, or paused 5 minutes ago."""
+    t = _now(now_ms)
+    created, started = t - 35 * MIN, t - 25 * MIN
+    events = [{"type": "created", "timestamp": created, "meta": {"delayMinutes": 10}},
+              {"type": "started", "timestamp": started, "meta": {}}]
+    over = {"status": "active", "initialDelayMinutes": 10, "createdAt": created, "countdownStartedAt": created,
+            "scheduledStartAt": started, "fiveMinWarningSent": True, "acceptedAt": started, "lastResumedAt": started}
+    if paused:
+        events.append({"type": "paused", "timestamp": t - 5 * MIN, "meta": {}})
+        over.update(status="paused", activeWorkMs=20 * MIN, lastResumedAt=None)
+    return {"version": 1, "activeTaskId": "bench-task", "categories": [], "tasks": [_task(t, events=events, **over)]}
+
+
+def finished_document(now_ms=None):
+    """No current task; the last one finished a minute ago (the summary)."""
+    t = _now(now_ms)
+    created, started, done = t - 60 * MIN, t - 50 * MIN, t - MIN
+    events = [{"type": "created", "timestamp": created, "meta": {"delayMinutes": 10}},
+              {"type": "started", "timestamp": started, "meta": {}},
+              {"type": "completed", "timestamp": done, "meta": {}}]
+    task = _task(t, status="completed", initialDelayMinutes=10, createdAt=created, countdownStartedAt=created,
+                 scheduledStartAt=started, fiveMinWarningSent=True, acceptedAt=started, activeWorkMs=49 * MIN,
+                 completedAt=done, events=events)
+    return {"version": 1, "activeTaskId": None, "categories": [], "tasks": [task]}
 
 
 def empty_document():

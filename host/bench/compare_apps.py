@@ -62,7 +62,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 from measure_startup import descendants, process_name, pss_kib  # noqa: E402
-from bench_document import countdown_document  # noqa: E402
+from bench_document import countdown_document, empty_document, finished_document, focus_document  # noqa: E402
 from own_memory import own_memory  # noqa: E402
 from screen_check import (TITLE_BAR, changed_pixels, nearest_screens, painted, save_picture,  # noqa: E402
                           shows, take_references, ticking, window_picture)
@@ -128,23 +128,35 @@ def engine_processes_elsewhere(pid):
 
 
 def cpu_ticks(pid):
-    total = 0
+    """{process id: (role, utime + stime ticks)} of the process tree."""
+    ticks = {}
     for p in descendants(pid):
         try:
             with open(f"/proc/{p}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
+            ticks[p] = (process_role(p, pid), int(fields[11]) + int(fields[12]))
         except OSError:
             pass
-    return total
+    return ticks
 
 
 def cpu_percent(pid, seconds):
-    """Share of one core used by the process tree over `seconds`."""
+    """Share of one core used by the process tree over `seconds`, in all
+    and by role ({role: %})."""
     before, start = cpu_ticks(pid), time.monotonic()
     time.sleep(seconds)
-    used = (cpu_ticks(pid) - before) / CLOCK_TICKS
-    return 100.0 * used / (time.monotonic() - start)
+    after, elapsed = cpu_ticks(pid), time.monotonic() - start
+    by_role = {}
+    for p, (role, ticks) in after.items():
+        used = ticks - before.get(p, (role, 0))[1]
+        by_role[role] = by_role.get(role, 0.0) + 100.0 * used / CLOCK_TICKS / elapsed
+    return sum(by_role.values()), by_role
+
+
+def keep_cpu(results, key, measured):
+    total, by_role = measured
+    results.setdefault(key, []).append(total)
+    results.setdefault(f"{key} by role", []).append(by_role)
 
 
 def window_size(desk, window):
@@ -188,7 +200,7 @@ class Program:
     def __init__(self, name):
         self.name = name
 
-    def spawn(self, desk, scratch, run, with_task=True):
+    def spawn(self, desk, scratch, run, document=None):
         raise NotImplementedError
 
     def check_screen(self, desk, window, run, screen):
@@ -206,12 +218,11 @@ class Ondaro(Program):
         self.references = references
         self.extra_env = extra_env or {}
 
-    def spawn(self, desk, scratch, run, with_task=True):
+    def spawn(self, desk, scratch, run, document=None):
         appdata = os.path.join(scratch, "appdata")
         os.makedirs(os.path.join(appdata, "Ondaro"))
-        if with_task:
-            with open(os.path.join(appdata, "Ondaro", "ondaro-data.json"), "w") as f:
-                json.dump(countdown_document(), f)
+        with open(os.path.join(appdata, "Ondaro", "ondaro-data.json"), "w") as f:
+            json.dump(document or countdown_document(), f)
         env = dict(desk.env, APPDATA=appdata, **self.extra_env)
         return desk._spawn(f"ondaro-{run}", [self.path], env=env)
 
@@ -263,7 +274,7 @@ class Chromium(Browser):
     def __init__(self, server):
         super().__init__("Chromium --app", server)
 
-    def spawn(self, desk, scratch, run, with_task=True):
+    def spawn(self, desk, scratch, run, document=None):
         argv = [CHROMIUM, f"--app={self.server.url('countdown', run)}", f"--user-data-dir={os.path.join(scratch, 'profile')}",
                 "--window-size=520,640", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--password-store=basic", "--no-default-browser-check"]
@@ -278,7 +289,7 @@ class MiniBrowser(Browser):
     def __init__(self, server):
         super().__init__("WebKitGTK MiniBrowser", server)
 
-    def spawn(self, desk, scratch, run, with_task=True):
+    def spawn(self, desk, scratch, run, document=None):
         argv = [MINIBROWSER, self.server.url("countdown", run)]  # it opens at its own size
         return desk._spawn(f"minibrowser-{run}", argv, env=self.env_for(desk, scratch))
 
@@ -387,13 +398,13 @@ def one_turn(desk, program, options, results, round_):
         time.sleep(options.settle)
         keep_memory(results, "shown", *memory(process.pid))
         results.setdefault("engines elsewhere", []).append(engine_processes_elsewhere(process.pid))
-        results.setdefault("CPU shown", []).append(cpu_percent(process.pid, options.cpu_seconds))
+        keep_cpu(results, "CPU shown", cpu_percent(process.pid, options.cpu_seconds))
 
         if program.has_tray:
             hiding = hide_to_tray(desk, found[0])
             time.sleep(options.hidden_wait)
             keep_memory(results, "hidden", *memory(process.pid))
-            results.setdefault("CPU hidden", []).append(cpu_percent(process.pid, options.cpu_seconds))
+            keep_cpu(results, "CPU hidden", cpu_percent(process.pid, options.cpu_seconds))
             # The window is the same one when it comes back.
             show_from_tray(desk, program, found[0], hiding, results, "long", options.pictures, run)
             # Back for good: the clock runs (not part of the time).
@@ -405,19 +416,37 @@ def one_turn(desk, program, options, results, round_):
         stop_tree(process)
     shutil.rmtree(scratch, ignore_errors=True)
     if program.has_tray:
-        # Idle: no task at all, the compose screen.
-        scratch = tempfile.mkdtemp(prefix="idle-", dir=desk.root)
-        process = program.spawn(desk, scratch, run + "-idle", with_task=False)
-        try:
-            found = poll(lambda: visible_window(desk, process.pid), what=f"{program.name}'s window")
-            poll(lambda: painted(window_picture(desk, found[0]), program.skip_top), what="content")
-            check_running(desk, program, found[0], "compose", options.pictures, run + "-idle")
-            time.sleep(options.settle)
-            results.setdefault("CPU idle", []).append(cpu_percent(process.pid, options.cpu_seconds))
-        finally:
-            stop_tree(process)
-        shutil.rmtree(scratch, ignore_errors=True)
+        for key, document, screen in OTHER_SCREENS:
+            scratch = tempfile.mkdtemp(prefix="other-", dir=desk.root)
+            process = program.spawn(desk, scratch, f"{run}-{key.split()[1]}", document())
+            try:
+                found = poll(lambda: visible_window(desk, process.pid), what=f"{program.name}'s window")
+                poll(lambda: painted(window_picture(desk, found[0]), program.skip_top), what="content")
+                if screen:
+                    check_running(desk, program, found[0], screen, options.pictures, f"{run}-{key.split()[1]}")
+                elif key == "CPU focus":
+                    poll(lambda: ticking(desk, found[0], program.skip_top) >= MOVING_PIXELS, interval=0,
+                         what="the focus clock to move")
+                if options.pictures and not screen:
+                    desk.run(["import", "-silent", "-window", found[0],
+                              os.path.join(options.pictures, f"{run}-{key.split()[1]}.png")])
+                time.sleep(options.settle)
+                keep_cpu(results, key, cpu_percent(process.pid, options.cpu_seconds))
+            finally:
+                stop_tree(process)
+            shutil.rmtree(scratch, ignore_errors=True)
         poll(lambda: not desk.tray_icons(), what="the tray icon to go")
+
+
+# Ondaro's other screens, each started on its own document: the CPU row's
+# key, the document, and the reference screen it must match (None: checked
+# only as painted, and the running focus clock as moving).
+OTHER_SCREENS = [
+    ("CPU focus", focus_document, None),
+    ("CPU paused", lambda: focus_document(paused=True), None),
+    ("CPU summary", finished_document, None),
+    ("CPU idle", empty_document, "compose"),
+]
 
 
 def bundle_size(folder):
@@ -488,7 +517,10 @@ def report(programs, results, options, sizes, load):
             *tray_rows(ours),
             ("CPU shown, countdown (% of a core)", "CPU shown", "{:.2f}"),
             ("CPU hidden, countdown (% of a core)", "CPU hidden", "{:.2f}"),
-            ("CPU idle, no task (% of a core)", "CPU idle", "{:.2f}"),
+            ("CPU shown, focus clock running (% of a core)", "CPU focus", "{:.2f}"),
+            ("CPU shown, focus clock paused (% of a core)", "CPU paused", "{:.2f}"),
+            ("CPU shown, summary (% of a core)", "CPU summary", "{:.2f}"),
+            ("CPU idle, no task: compose (% of a core)", "CPU idle", "{:.2f}"),
             ("load average (1 min) at the turn's start", "load", "{:.1f}"),
             ("WebKit / Chromium processes of other programs", "engines elsewhere", "{:.0f}")]
     print("| measure | " + " | ".join(names) + " | Ondaro / Chromium |")
@@ -526,6 +558,20 @@ def report(programs, results, options, sizes, load):
                 print(f"| {role} | " + " | ".join(spread(by_role.get(role, [0]), "{:.1f}") for _, _, by_role in columns)
                       + " |")
         print("| all | " + " | ".join(spread(ours[total], "{:.1f}") for total, _, _ in columns) + " |")
+    cpu_keys = [k for k in ("CPU shown", "CPU hidden", "CPU focus", "CPU paused", "CPU summary", "CPU idle")
+                if ours.get(f"{k} by role")]
+    if cpu_keys:
+        print(f"\n{programs[0].name}'s CPU by process (% of a core; Chromium's countdown beside it):")
+        print("| process | " + " | ".join(cpu_keys) + " | Chromium CPU shown |")
+        print("|---|" + "---|" * (len(cpu_keys) + 1))
+        roles = set().union(*(r for k in cpu_keys for r in ours[f"{k} by role"]),
+                            *(reference.get("CPU shown by role") or [{}]))
+        for role in ("host", "web", "network") + tuple(sorted(roles - {"host", "web", "network"})):
+            def cell(runs):
+                values = [r.get(role, 0.0) for r in runs or []]
+                return spread(values, "{:.2f}") if values else "–"
+            print(f"| {role} | " + " | ".join(cell(ours[f"{k} by role"]) for k in cpu_keys)
+                  + f" | {cell(reference.get('CPU shown by role'))} |")
     print()
     for name in names:
         if name != programs[0].name and results[name].get("parts shown"):

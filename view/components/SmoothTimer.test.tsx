@@ -8,6 +8,7 @@ vi.mock("./timerCells", async (importOriginal) => {
   return { ...actual, reelShift: vi.fn(actual.reelShift) };
 });
 
+import { SteppedMotionContext } from "../theme/paintMode";
 import { SmoothTimer } from "./SmoothTimer";
 import { reelShift, timerCells } from "./timerCells";
 
@@ -132,5 +133,49 @@ describe("SmoothTimer", () => {
     } finally {
       delete (Range.prototype as { getBoundingClientRect?: unknown }).getBoundingClientRect;
     }
+  });
+});
+
+describe("SmoothTimer painted without a GPU", () => {
+  function stepped(value: string) {
+    return (
+      <SteppedMotionContext.Provider value={true}>
+        <SmoothTimer value={value} />
+      </SteppedMotionContext.Provider>
+    );
+  }
+
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("rolls a changed digit by script in a few steps and lands on it; the CSS transition is off", () => {
+    vi.useFakeTimers();
+    const { rerender } = render(stepped("12:09"));
+    const units = cells()[4];
+    const reelColumn = units.querySelector(".digit-reel-column")!;
+    expect(reelColumn.classList.contains("digit-reel-column-stepped")).toBe(true);
+    expect(shiftOf(units)).toBe("translateY(-90%)");
+    rerender(stepped("12:10"));
+    expect(shiftOf(units)).toBe("translateY(-90%)"); // not yet: the first step comes with the next frame
+    act(() => void vi.advanceTimersByTime(50));
+    const midway = parseFloat(shiftOf(units).slice("translateY(".length));
+    expect(midway).toBeGreaterThan(-90);
+    expect(midway).toBeLessThan(0);
+    act(() => void vi.advanceTimersByTime(500));
+    expect(shiftOf(units)).toBe("translateY(0%)");
+    expect(shiftOf(cells()[3])).toBe("translateY(-10%)");
+  });
+
+  it("asked for less motion, a digit changes at once", () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query.includes("reduce"),
+      addEventListener() {},
+      removeEventListener() {},
+    }));
+    const { rerender } = render(stepped("04"));
+    rerender(stepped("05"));
+    expect(shiftOf(cells()[1])).toBe("translateY(-50%)");
   });
 });

@@ -13,6 +13,7 @@ import { StatsScreen } from "../screens/stats/StatsScreen";
 import { SummaryScreen } from "../screens/summary/SummaryScreen";
 import { useTaskStore } from "../store/useTaskStore";
 import { isNoDragTarget, ModeBackdrop } from "../theme";
+import { SteppedMotionContext } from "../theme/paintMode";
 import { projectOf, timerHiddenOf, type FrameStore } from "./frameStore";
 import { keepHoverTipsCurrent } from "./hoverTips";
 import { liveBadge } from "./liveBadge";
@@ -215,9 +216,11 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
       />
       <main className="frame-content">
         <div className="frame-column">
-          <ScreenBoundary key={screen} onGoHome={act.selectHome}>
-            {content}
-          </ScreenBoundary>
+          <SteppedMotionContext.Provider value={frameStore.paintsDirectly}>
+            <ScreenBoundary key={screen} onGoHome={act.selectHome}>
+              {content}
+            </ScreenBoundary>
+          </SteppedMotionContext.Provider>
         </div>
       </main>
     </div>

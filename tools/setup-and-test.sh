@@ -9,11 +9,18 @@ tools/setup.sh || exit 1
 if [ -x build/node/bin/node ]; then PATH="$PWD/build/node/bin:$PATH"; fi
 
 status=0
+failed=()
+mkdir -p build/test-logs
 printf '\n==> Type-checking the view and engine\n'
-npx --no-install tsc --noEmit -p tsconfig.json || status=1
+npx --no-install tsc --noEmit -p tsconfig.json || { status=1; failed+=("type-check"); }
 printf '\n==> View and engine tests (Vitest)\n'
-NO_COLOR=1 npx --no-install vitest run || status=1
+NO_COLOR=1 npx --no-install vitest run 2>&1 | tee build/test-logs/vitest.log
+[ "${PIPESTATUS[0]}" -eq 0 ] || { status=1; failed+=("Vitest"); }
 printf '\n==> Host tests (CTest)\n'
 # Every real-program test starts a desktop of its own, so they run side by side.
-(cd build && ctest --output-on-failure -j"$(nproc)") || status=1
+(cd build && ctest --output-on-failure -j"$(nproc)") || { status=1; failed+=("CTest"); }
+# The Vitest summary again, so the end of a long log tells every runner's result.
+printf '\n==> Vitest summary\n'
+grep -E '^ *(Test Files|Tests|FAIL) ' build/test-logs/vitest.log | tail -n 12
+if [ ${#failed[@]} -gt 0 ]; then printf '\n==> Failed: %s\n' "${failed[*]}"; fi
 exit $status

@@ -62,7 +62,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 from measure_startup import descendants, process_name, pss_kib  # noqa: E402
-from bench_document import countdown_document, empty_document, finished_document, focus_document  # noqa: E402
+from bench_document import countdown_document, empty_document, focus_document  # noqa: E402
 from own_memory import own_memory  # noqa: E402
 from screen_check import (TITLE_BAR, changed_pixels, nearest_screens, painted, save_picture,  # noqa: E402
                           shows, take_references, ticking, window_picture)
@@ -444,7 +444,6 @@ def one_turn(desk, program, options, results, round_):
 OTHER_SCREENS = [
     ("CPU focus", focus_document, None),
     ("CPU paused", lambda: focus_document(paused=True), None),
-    ("CPU summary", finished_document, None),
     ("CPU idle", empty_document, "compose"),
 ]
 
@@ -519,7 +518,6 @@ def report(programs, results, options, sizes, load):
             ("CPU hidden, countdown (% of a core)", "CPU hidden", "{:.2f}"),
             ("CPU shown, focus clock running (% of a core)", "CPU focus", "{:.2f}"),
             ("CPU shown, focus clock paused (% of a core)", "CPU paused", "{:.2f}"),
-            ("CPU shown, summary (% of a core)", "CPU summary", "{:.2f}"),
             ("CPU idle, no task: compose (% of a core)", "CPU idle", "{:.2f}"),
             ("load average (1 min) at the turn's start", "load", "{:.1f}"),
             ("WebKit / Chromium processes of other programs", "engines elsewhere", "{:.0f}")]
@@ -558,7 +556,7 @@ def report(programs, results, options, sizes, load):
                 print(f"| {role} | " + " | ".join(spread(by_role.get(role, [0]), "{:.1f}") for _, _, by_role in columns)
                       + " |")
         print("| all | " + " | ".join(spread(ours[total], "{:.1f}") for total, _, _ in columns) + " |")
-    cpu_keys = [k for k in ("CPU shown", "CPU hidden", "CPU focus", "CPU paused", "CPU summary", "CPU idle")
+    cpu_keys = [k for k in ("CPU shown", "CPU hidden", "CPU focus", "CPU paused", "CPU idle")
                 if ours.get(f"{k} by role")]
     if cpu_keys:
         print(f"\n{programs[0].name}'s CPU by process (% of a core; Chromium's countdown beside it):")

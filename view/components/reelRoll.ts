@@ -2,14 +2,18 @@
 // without a GPU. There every frame of a CSS transition is a repaint on the
 // CPU: the 220 ms soft landing takes about thirteen frames, most of them
 // moving the column by less than a pixel. The same curve sampled at four
-// moments looks the same on a digit that turns once a second, at a third of
-// the cost. Every reel that turns in the same second steps on the same
-// timer, so a step is one frame however many reels move.
+// moments looks the same on a digit that turns once a second, at a fraction
+// of the cost. The first step is drawn with the change itself (in the frame
+// that draws the new second anyway), and every reel that turns in the same
+// second steps on the same timer, so a step is one frame however many reels
+// move.
 
 /** The CSS roll this one stands in for: 220 ms, cubic-bezier(0.22, 1, 0.36, 1). */
 export const ROLL_MS = 220;
 /** When each step is shown, in ms after the digit changed; the last one lands. */
-export const ROLL_STEP_MS = [16, 48, 96, 160] as const;
+export const ROLL_STEP_MS = [0, 48, 96, 160] as const;
+/** The first step shows where the transition's first frame would stand. */
+const FIRST_FRAME_MS = 16;
 
 const X1 = 0.22;
 const Y1 = 1;
@@ -37,10 +41,11 @@ export function softLanding(x: number): number {
 
 /** Where a reel rolling from `from` to `to` stands `elapsedMs` after the change: the last step shown by then. */
 export function rollPosition(from: number, to: number, elapsedMs: number): number {
+  if (elapsedMs < 0) return from;
   let shown = 0;
   for (const at of ROLL_STEP_MS) if (elapsedMs >= at) shown = at;
   const last = ROLL_STEP_MS[ROLL_STEP_MS.length - 1];
-  const progress = shown >= last ? 1 : softLanding(shown / ROLL_MS);
+  const progress = shown >= last ? 1 : softLanding(Math.max(shown, FIRST_FRAME_MS) / ROLL_MS);
   return from + (to - from) * progress;
 }
 
@@ -105,9 +110,12 @@ export function createReelRoller(timers: RollTimers = realTimers): ReelRoller {
         column.style.transform = shift(digit);
         return;
       }
-      rolls.set(column, { from, to: digit, began: timers.now(), at: from, shift });
-      // Reels that change together share the first step's timer.
-      if (timer === null) timer = timers.setTimeout(wake, ROLL_STEP_MS[0]);
+      const began = timers.now();
+      const at = rollPosition(from, digit, 0);
+      rolls.set(column, { from, to: digit, began, at, shift });
+      column.style.transform = shift(at);
+      // Reels that change together share the next step's timer.
+      if (timer === null) timer = timers.setTimeout(wake, ROLL_STEP_MS[1]);
     },
     drop(column) {
       rolls.delete(column);

@@ -97,7 +97,10 @@ describe("Frame", () => {
     const dot = document.querySelector(".title-live-dot") as HTMLElement;
     expect(dot.classList.contains("animate-breathe")).toBe(animation !== "");
     act(() => vi.advanceTimersByTime(1600));
-    expect(dot.style.opacity === "" ? null : Number(dot.style.opacity)).toBe(stepped ? 0.35 : null);
+    const opacity = dot.style.opacity === "" ? null : Number(dot.style.opacity);
+    if (stepped) expect(opacity).toBeGreaterThanOrEqual(0.35);
+    if (stepped) expect(opacity).toBeLessThan(0.45); // near the bottom of the breath, half a cycle in
+    else expect(opacity).toBeNull();
   });
 
   it.each([

@@ -213,6 +213,7 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
         onMinimize={inShell ? act.minimizeWindow : undefined}
         onHideToTray={inShell ? act.hideToTray : undefined}
         steppedBreathing={frameStore.paintsDirectly}
+        beat={tasks.now}
       />
       <main className="frame-content">
         <div className="frame-column">

@@ -17,13 +17,15 @@ export interface TitleBarProps {
   onHideToTray?: () => void;
   /** The live dot breathes in timed steps instead of a CSS animation. */
   steppedBreathing?: boolean;
+  /** The clock's second, which the stepped breathing keeps in phase with. */
+  beat?: number;
 }
 
 const BREATHING = new Set(["countdown", "active", "prompt"]);
 
-function LiveDot({ stepped }: { stepped: boolean }) {
+function LiveDot({ stepped, beat }: { stepped: boolean; beat?: number }) {
   const dot = useRef<HTMLSpanElement>(null);
-  useSteppedBreathing(dot, stepped);
+  useSteppedBreathing(dot, stepped, beat);
   return <span ref={dot} className={stepped ? "title-live-dot" : "title-live-dot animate-breathe"} aria-hidden="true" />;
 }
 
@@ -79,6 +81,7 @@ export const TitleBar = memo(function TitleBar({
   onMinimize,
   onHideToTray,
   steppedBreathing = false,
+  beat,
 }: TitleBarProps) {
   const tabButton = (tab: Tab, className: string, children: ReactNode) => (
     <button
@@ -101,7 +104,7 @@ export const TitleBar = memo(function TitleBar({
           <>
             <AppMark size={18} />
             <span>Ondaro</span>
-            {status !== null && BREATHING.has(status) && <LiveDot stepped={steppedBreathing} />}
+            {status !== null && BREATHING.has(status) && <LiveDot stepped={steppedBreathing} beat={beat} />}
             {activeTab !== "ondaro" && liveBadge ? (
               <span className="title-live-badge tabular-nums" data-testid="live-badge">
                 {liveBadge}

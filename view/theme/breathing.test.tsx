@@ -2,7 +2,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BREATH_STEP_MS, breathOpacity, easeInOut, useSteppedBreathing } from "./breathing";
+import { BREATH_AFTER_BEAT_MS, BREATH_STEP_MS, breathOpacity, easeInOut, useSteppedBreathing } from "./breathing";
 
 describe("breathOpacity", () => {
   it.each([
@@ -28,9 +28,9 @@ describe("breathOpacity", () => {
   });
 });
 
-function Dot({ on }: { on: boolean }) {
+function Dot({ on, beat }: { on: boolean; beat?: number }) {
   const ref = useRef<HTMLSpanElement>(null);
-  useSteppedBreathing(ref, on);
+  useSteppedBreathing(ref, on, beat);
   return <span ref={ref} data-testid="dot" />;
 }
 
@@ -55,16 +55,32 @@ describe("useSteppedBreathing", () => {
       document.dispatchEvent(new Event("visibilitychange"));
     });
 
-  it("steps the opacity along the breath five times a second", () => {
+  it("steps the opacity along the breath four times a second", () => {
     const { getByTestId } = render(<Dot on />);
     const dot = getByTestId("dot");
     expect(opacity(dot)).toBe(1);
-    act(() => vi.advanceTimersByTime(1600));
-    expect(opacity(dot)).toBe(0.35);
+    act(() => vi.advanceTimersByTime(1500));
+    expect(opacity(dot)).toBe(Number(breathOpacity(1500).toFixed(3)));
     act(() => vi.advanceTimersByTime(BREATH_STEP_MS - 1));
-    expect(opacity(dot)).toBe(0.35); // no change between steps
+    expect(opacity(dot)).toBe(Number(breathOpacity(1500).toFixed(3))); // no change between steps
     act(() => vi.advanceTimersByTime(1));
-    expect(opacity(dot)).toBeGreaterThan(0.35);
+    expect(opacity(dot)).toBe(Number(breathOpacity(1750).toFixed(3)));
+  });
+
+  it("after each beat, keeps still while the digits roll, then steps every step's time, the breath running on", () => {
+    const { getByTestId, rerender } = render(<Dot on beat={1} />);
+    const dot = getByTestId("dot");
+    act(() => vi.advanceTimersByTime(1100));
+    const before = opacity(dot);
+    rerender(<Dot on beat={2} />);
+    act(() => vi.advanceTimersByTime(BREATH_AFTER_BEAT_MS - 1));
+    expect(opacity(dot)).toBe(before); // no step while the digits roll
+    act(() => vi.advanceTimersByTime(1));
+    const first = 1100 + BREATH_AFTER_BEAT_MS;
+    expect(opacity(dot)).toBe(Number(breathOpacity(first).toFixed(3))); // not from the start of a breath
+    act(() => vi.advanceTimersByTime(BREATH_STEP_MS));
+    expect(opacity(dot)).toBe(Number(breathOpacity(first + BREATH_STEP_MS).toFixed(3)));
+    expect(vi.getTimerCount()).toBe(1);
   });
 
   it("waits while the page is hidden and goes on when it shows", () => {
@@ -110,8 +126,8 @@ describe("useSteppedBreathing", () => {
       for (const fn of listeners) fn();
     });
     expect(vi.getTimerCount()).toBe(1);
-    act(() => vi.advanceTimersByTime(1600));
-    expect(opacity(dot)).toBe(0.35);
+    act(() => vi.advanceTimersByTime(1500));
+    expect(opacity(dot)).toBe(Number(breathOpacity(1500).toFixed(3)));
     act(() => {
       less = true;
       for (const fn of listeners) fn();

@@ -3,15 +3,20 @@
 // for pages painted without a GPU. There every animation frame is a repaint
 // on the CPU, and a CSS animation keeps the page drawing sixty frames a second
 // even when it steps; a few timed steps a second look the same on a small
-// marker at a fraction of the cost.
+// marker at a fraction of the cost. A beat (the clock's second) sets the
+// steps' phase so that none of them falls among the frames that roll the
+// clock's digits: a frame that draws both repaints the whole box around
+// them, many times the two small areas.
 
-import { useEffect, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import { useReducedMotion } from "./motion";
 
 export const BREATH_CYCLE_MS = 3200;
 export const BREATH_LOW_OPACITY = 0.35;
-/** Five steps a second. */
-export const BREATH_STEP_MS = 200;
+/** Four steps a second. */
+export const BREATH_STEP_MS = 250;
+/** After a beat, the first step waits until the digits have rolled. */
+export const BREATH_AFTER_BEAT_MS = 200;
 
 // CSS `ease-in-out`: cubic-bezier(0.42, 0, 0.58, 1).
 const X1 = 0.42;
@@ -49,33 +54,49 @@ export function breathOpacity(elapsedMs: number): number {
  * Steps the breathing of `ref`'s element by timer while `on`; stops while the
  * page is hidden, where nobody sees it and the page's timers keep running,
  * and while the desktop asks for less motion, where the marker stays still.
+ * Each change of `beat` starts the steps afresh BREATH_AFTER_BEAT_MS after
+ * it; the breath itself runs on undisturbed.
  */
-export function useSteppedBreathing(ref: RefObject<HTMLElement | null>, on: boolean): void {
+export function useSteppedBreathing(ref: RefObject<HTMLElement | null>, on: boolean, beat?: number): void {
   const still = useReducedMotion();
+  const restart = useRef<((delay: number) => void) | null>(null);
   useEffect(() => {
     const node = ref.current;
     if (!on || still || !node) return;
     const began = performance.now();
     let timer: ReturnType<typeof setInterval> | undefined;
+    let wait: ReturnType<typeof setTimeout> | undefined;
     const step = () => {
       node.style.opacity = breathOpacity(performance.now() - began).toFixed(3);
     };
     const stop = () => {
       if (timer !== undefined) clearInterval(timer);
-      timer = undefined;
+      if (wait !== undefined) clearTimeout(wait);
+      timer = wait = undefined;
     };
-    const follow = () => {
-      stop();
-      if (document.visibilityState === "hidden") return;
+    const run = () => {
+      wait = undefined;
       step();
       timer = setInterval(step, BREATH_STEP_MS);
     };
+    const follow = (delay = 0) => {
+      stop();
+      if (document.visibilityState === "hidden") return;
+      if (delay > 0) wait = setTimeout(run, delay);
+      else run();
+    };
+    const onVisibility = () => follow();
+    restart.current = follow;
     follow();
-    document.addEventListener("visibilitychange", follow);
+    document.addEventListener("visibilitychange", onVisibility);
     return () => {
       stop();
-      document.removeEventListener("visibilitychange", follow);
+      restart.current = null;
+      document.removeEventListener("visibilitychange", onVisibility);
       node.style.removeProperty("opacity");
     };
   }, [ref, on, still]);
+  useLayoutEffect(() => {
+    if (beat !== undefined) restart.current?.(BREATH_AFTER_BEAT_MS);
+  }, [beat]);
 }

@@ -6,7 +6,7 @@ import { ScreenHeading } from "../../theme";
 import type { CountdownScreenProps } from "../props";
 import { CancelTaskCard, CardButton } from "../shared/CardButton";
 import { TaskLine } from "../shared/TaskLine";
-import { countdownView, railEasing, railLabels } from "./countdownText";
+import { countdownView, railEasing, railLabels, railShown } from "./countdownText";
 import "./countdown.css";
 
 /** Waiting for the start: time left, a progress rail, start at once or cancel. */
@@ -50,7 +50,7 @@ function ProgressRail({ task, progress, hidden }: ProgressRailProps) {
       <span className="progress-rail-track" ref={track}>
         <span
           className="progress-rail-fill"
-          style={{ transform: `scaleY(${progress})`, transitionTimingFunction: railEasing(task, trackPx) }}
+          style={{ transform: `scaleY(${railShown(progress, trackPx)})`, transitionTimingFunction: railEasing(task, trackPx) }}
         />
       </span>
       <span className="progress-rail-label progress-rail-end tabular-nums">{labels.bottom}</span>

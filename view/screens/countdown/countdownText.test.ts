@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { countdownProgress, countdownView, postponeSubtitle, promptContext, railEasing, railLabels } from "./countdownText";
+import { countdownProgress, countdownView, postponeSubtitle, promptContext, railEasing, railLabels, railShown } from "./countdownText";
 
 const MIN = 60_000;
 const START = Date.UTC(2025, 0, 6, 14, 0, 0);
@@ -77,6 +77,28 @@ describe("countdown rail", () => {
     { name: "a track not laid out yet", t: task(1), px: 0, easing: "steps(1, jump-start)" },
   ])("$name eases in $easing", ({ t, px, easing }) => {
     expect(railEasing(t, px)).toBe(easing);
+  });
+
+  // Two hours on a 560 px track cover a pixel about every 13 s; the shown
+  // share changes only then, and never strays half a pixel from the true one.
+  it.each([
+    { name: "between pixels", progress: 100.4 / 560, px: 560, shown: 100 / 560 },
+    { name: "past half a pixel", progress: 100.6 / 560, px: 560, shown: 101 / 560 },
+    { name: "the start", progress: 0, px: 560, shown: 0 },
+    { name: "the end", progress: 1, px: 560, shown: 1 },
+    { name: "a track not laid out yet", progress: 0.37, px: 0, shown: 0.37 },
+  ])("the fill shown $name", ({ progress, px, shown }) => {
+    expect(railShown(progress, px)).toBeCloseTo(shown, 12);
+  });
+
+  it("the fill shown stays the same over seconds of a long countdown, and moves with each pixel", () => {
+    const t = task(120);
+    const px = 560;
+    const shownAt = (seconds: number) => railShown(countdownProgress(t, START + seconds * 1000), px);
+    expect(shownAt(1)).toBe(shownAt(5));
+    const changes = new Set(Array.from({ length: 130 }, (_, s) => shownAt(s))).size;
+    expect(changes).toBeGreaterThanOrEqual(9);
+    expect(changes).toBeLessThanOrEqual(12);
   });
 
   it("labels when the countdown began and when it ends, also after a postponement", () => {

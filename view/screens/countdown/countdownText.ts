@@ -25,6 +25,16 @@ export function countdownProgress(task: Pick<Task, "scheduledStartAt" | "countdo
   return Math.min(1, Math.max(0, progress));
 }
 
+/**
+ * The share of the rail the fill covers, in whole pixels of its track: a
+ * change of the fill repaints its whole length, so on a long countdown it
+ * changes only when a pixel more is covered, not every second.
+ */
+export function railShown(progress: number, trackPx: number): number {
+  if (!(trackPx > 0)) return progress;
+  return Math.round(progress * trackPx) / trackPx;
+}
+
 /** Longest run of steps the rail's fill takes in one second. */
 const RAIL_MOST_STEPS = 60;
 

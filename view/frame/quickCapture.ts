@@ -77,7 +77,7 @@ export function startsAtNotification(title: string, startAt: number, silent: boo
 export function parkedNotification(title: string, currentTitle: string, silent: boolean): NotificationPayload {
   return {
     title: `Parked for later: ${title}`,
-    body: `Kept with "${currentTitle}", which is under way. Start it from there once that task is done.`,
+    body: `Kept as a thought of "${currentTitle}", which is under way; start it from that task's summary once it is done.`,
     silent,
   };
 }

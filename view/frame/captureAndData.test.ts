@@ -3,6 +3,7 @@
 import { docWith, fixtures, flushMicrotasks, makeHarness, MIN, T0 } from "../../engine/store.testkit";
 import type { OndaroDocument } from "../../engine/document";
 import { clockTimeText } from "../../engine/time";
+import type { OndaroBridge } from "../bridge/types";
 import { createFrameStore } from "./frameStore";
 import { CAPTURES_WAITING, captureDelayMinutes, newProjectColor, projectNamed, readCaptureRequest } from "./quickCapture";
 
@@ -30,7 +31,7 @@ async function setup(doc: OndaroDocument, bridgeOver: Record<string, unknown> = 
   };
   const frame = createFrameStore({
     taskStore: harness.store,
-    bridge,
+    bridge: bridge as unknown as Partial<OndaroBridge>,
     storage: null,
     sound: { isEnabled: () => true, setEnabled: () => {}, playCue: () => {} },
     visibility: { isVisible: () => !hidden, onChange: () => () => {} },

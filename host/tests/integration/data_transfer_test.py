@@ -97,8 +97,22 @@ class DataTransfer(unittest.TestCase):
         else:
             self.desk.key("ctrl+a")  # the suggested name, replaced
         self.desk.run(["xdotool", "type", "--delay", "15", path])
-        self.desk.key("Return")
-        poll(lambda: not self.desk.search_windows("--onlyvisible", "--name", f"^{title}$"), what="the dialog to close")
+        open_now = lambda: self.desk.search_windows("--onlyvisible", "--name", f"^{title}$")
+
+        def closed_after_enter():
+            # An Enter that comes before GTK's open dialog has caught up
+            # with the typed path is lost now and then (seen with recent
+            # files listed): pressed again while the dialog stays.
+            if not open_now():
+                return True
+            self.desk.key("Return")
+            return False
+        try:
+            poll(closed_after_enter, interval=1.0, what="the dialog to take the file and close")
+        except AssertionError:
+            # What the dialog showed instead, for whoever looks into it.
+            app_fixtures.desktop_screenshot(self.desk, "dialog-still-open.png")
+            raise
 
     def click(self, label):
         app_fixtures.button(self.session.driver, label).click()
@@ -106,6 +120,10 @@ class DataTransfer(unittest.TestCase):
     def import_file(self, path):
         self.click("Import\u2026")
         self.choose_in_dialog("Import Ondaro data", path)
+
+    def confirm_import(self):
+        group = app_fixtures.find(self.session.driver, "[aria-label='Import summary']")
+        app_fixtures.button(self.session.driver, "Import", inside=group).click()
 
     def summary(self):
         return app_fixtures.find(self.session.driver, "[aria-label='Import summary']").get_attribute("textContent")
@@ -157,7 +175,8 @@ class DataTransfer(unittest.TestCase):
         exports = os.path.join(self.desk.root, "exports")
         os.makedirs(exports)
         self.use_profile("first", exported_document())
-        self.open_settings()
+        card = self.open_settings()
+        self.session.execute("arguments[0].scrollIntoView({block: 'end'})", card)
         app_fixtures.web_screenshot(self.session, "settings-your-data.png", painted=True)
 
         self.click("Export\u2026")
@@ -178,7 +197,7 @@ class DataTransfer(unittest.TestCase):
         self.open_settings()
         self.import_file(os.path.join(exports, "all.json"))
         self.assertIn("4 tasks and 1 project are new.", self.summary())
-        self.click("Import")
+        self.confirm_import()
         self.wait_message("Imported 4 tasks and 1 project.")
         stored = app_fixtures.wait_saved(self.desk, lambda d: len(d["tasks"]) == 4, "the imported tasks")
         self.assertEqual(stored["activeTaskId"], "now")
@@ -197,7 +216,7 @@ class DataTransfer(unittest.TestCase):
         self.import_file(os.path.join(exports, "all.json"))
         self.assertIn("2 tasks are new; 3 are already here.", self.summary())
         app_fixtures.web_screenshot(self.session, "settings-import-summary.png", painted=True)
-        self.click("Import")
+        self.confirm_import()
         self.wait_message("Imported 2 tasks.")
         stored = app_fixtures.wait_saved(self.desk, lambda d: len(d["tasks"]) == 5, "the merged tasks")
         ids = [t["id"] for t in stored["tasks"]]

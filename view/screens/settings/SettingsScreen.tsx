@@ -257,6 +257,12 @@ function DataCard({
 >) {
   const card = useRef<HTMLElement>(null);
   useEndStaysInSight(card);
+  // What the user just asked for (the summary, the outcome) shows below the
+  // buttons, at the end of the column: brought into sight when it comes.
+  const news = importOffer ?? dataMessage;
+  useLayoutEffect(() => {
+    if (news) card.current?.scrollIntoView?.({ block: "nearest" });
+  }, [news]);
   const busy = dataJob !== null || !canTransferData;
   return (
     <section ref={card} className="smoke-card settings-card settings-data-card" aria-label="Your data">

@@ -139,9 +139,7 @@ class QuickCapture(unittest.TestCase):
         _, task = self.stored_task("Water the plants")
         self.assertEqual(task["status"], "countdown")
         self.assertEqual(task["scheduledStartAt"] - task["createdAt"], 20 * MIN)
-        starts = poll(lambda: [n for n in self.desk.shown_by_standin() if n["summary"].startswith("Starts at ")],
-                      what="the notification that the countdown runs")[0]
-        self.assertEqual(starts["body"], '"Water the plants"')
+        self.assertEqual(self.notification_starting("Starts at ")["body"], '"Water the plants"')
         poll(self.desk.tray_icons, what="the tray icon")
         self.assertEqual(self.desk.main_windows(), [], "a start with a time shows no window")
         self.assertIsNone(first.poll(), "the first copy keeps running")
@@ -157,6 +155,22 @@ class QuickCapture(unittest.TestCase):
         self.assertEqual(self.desk.main_windows(), [])
         self.assertEqual(self.ondaro("--quit").returncode, 0)
         self.assertEqual(first.wait(WAIT_SECONDS), 0)
+
+    def test_a_hidden_copy_whose_page_was_let_go_takes_the_task_and_stays_hidden(self):
+        self.desktop()
+        self.desk.env["ONDARO_RELEASE_AFTER_MS"] = "0"
+        first = app_fixtures.spawn_app(self, self.desk, "--hidden")
+        poll(self.desk.tray_icons, what="the tray icon")
+        poll(lambda: not app_fixtures.web_processes(first), what="the hidden page to be let go")
+        self.assertEqual(self.ondaro("--new", "Sort the mail", "--in", "10m").returncode, 0)
+        _, task = self.stored_task("Sort the mail")
+        self.assertEqual(task["scheduledStartAt"] - task["createdAt"], 10 * MIN)
+        self.assertEqual(self.notification_starting("Starts at ")["body"], '"Sort the mail"')
+        self.assertEqual(self.desk.main_windows(), [])
+
+    def notification_starting(self, prefix):
+        return poll(lambda: [n for n in self.desk.shown_by_standin() if n["summary"].startswith(prefix)],
+                    what=f"a notification starting {prefix!r}")[0]
 
     def test_without_a_time_the_window_opens_on_the_compose_flow_with_the_title(self):
         self.desktop(notifications="dunst")

@@ -8,6 +8,7 @@ import { createId } from "./ids";
 import type { CueName, CuePlayer } from "./cues";
 import { FIVE_MINUTES_MS, PROMPT_REMINDER_MS, TICK_INTERVAL_MS } from "./constants";
 import { deriveViews, type DerivedViews } from "./derive";
+import { planImport, type ImportCounts } from "./importMerge";
 import {
   alwaysVisible,
   globalTimers,
@@ -54,6 +55,18 @@ export interface TaskActions {
   /** Returns the parked task's id, or null when nothing was parked. */
   parkActiveTask(note?: string): string | null;
   addBrainDumpNote(text: string): void;
+  /**
+   * Keeps a stray thought with the current task, whatever its status (a
+   * thought handed over from outside while a task counts down is kept too).
+   * Returns whether it was kept.
+   */
+  parkThought(text: string): boolean;
+  /**
+   * Merges another copy of the data into the latest document (see
+   * planImport) and saves it. Null, changing nothing, until the stored
+   * document has loaded or when it could not be.
+   */
+  importDocument(incoming: unknown): ImportCounts | null;
   resumeParkedTask(id: string): void;
   scheduleParkedTask(id: string, delayMinutes: number): void;
   keepGoing(): void;
@@ -177,6 +190,8 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     resumeWork,
     parkActiveTask,
     addBrainDumpNote,
+    parkThought,
+    importDocument,
     resumeParkedTask,
     scheduleParkedTask,
     keepGoing,
@@ -536,6 +551,22 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     if (!note || (task?.status !== "active" && task?.status !== "paused")) return;
     update({}, withTask(task, { ...task, brainDump: [...(task.brainDump ?? []), note] }));
     cue("tap");
+  }
+
+  function parkThought(text: string): boolean {
+    const note = trimmedText(text);
+    const task = current();
+    if (!note || !task) return false;
+    update({}, withTask(task, { ...task, brainDump: [...(Array.isArray(task.brainDump) ? task.brainDump : []), note] }));
+    cue("tap");
+    return true;
+  }
+
+  function importDocument(incoming: unknown): ImportCounts | null {
+    if (!state.isLoaded || state.loadFailed) return null;
+    const plan = planImport(doc, incoming, clock());
+    if (plan.merged !== doc) update({}, plan.merged);
+    return plan.counts;
   }
 
   function resumeParkedTask(id: string): void {

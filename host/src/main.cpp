@@ -7,6 +7,9 @@
 
 #include "app/log_noise.h"
 #include "app/start_options.h"
+#include "data/data_store.h"
+#include "data/data_transfer.h"
+#include "data/document_text.h"
 #include "gtk/app_runner.h"
 
 namespace {
@@ -14,6 +17,22 @@ namespace {
 void drop_harmless_gdk_criticals(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   if (message && ondaro::is_harmless_gdk_critical(message)) return;
   g_log_default_handler(domain, level, message, nullptr);
+}
+
+// "--export FILE" and "--export-csv FILE": the saved file as it is, without
+// a window or a display. A running copy writes each version through a
+// temporary file that replaces the last in one step, so what is read here is
+// always one whole saved version.
+int export_stored_data(const ondaro::StartOptions& options) {
+  const ondaro::data::DataStore store;
+  const nlohmann::json document = store.load();
+  const bool csv = options.request == ondaro::StartRequest::export_csv;
+  const std::string text = csv ? ondaro::data::completed_tasks_csv(document) : ondaro::data::to_document_text(document);
+  if (auto error = ondaro::data::write_export_file(options.export_path, text)) {
+    std::fprintf(stderr, "ondaro: cannot write %s: %s\n", options.export_path.c_str(), error->c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -29,6 +48,12 @@ int main(int argc, char** argv) {
     case ondaro::StartRequest::version:
       std::fputs(ondaro::version_text().c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
+    case ondaro::StartRequest::refuse:
+      std::fprintf(stderr, "ondaro: %s\nTry 'ondaro --help' for more.\n", options.error.c_str());
+      return 2;
+    case ondaro::StartRequest::export_json:
+    case ondaro::StartRequest::export_csv:
+      return export_stored_data(options);
     case ondaro::StartRequest::run:
       break;
   }

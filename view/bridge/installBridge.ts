@@ -90,6 +90,12 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
     handOverTimetable: (timetable) => invoke("hand_over_timetable", { timetable }),
     takePageCarry: () => invoke("take_page_carry"),
     pageReady: () => invoke("page_ready"),
+    flushSaves: () => saver.flush(),
+    takeQuickCaptures: () => invoke("take_quick_captures"),
+    chooseFile: (purpose) => invoke("choose_file", { purpose }),
+    exportData: (file, kind) => invoke("export_data", { file, kind }),
+    readImportFile: (file) => invoke("read_import_file", { file }),
+    setAsideBeforeImport: () => invoke("set_aside_before_import"),
   };
 }
 

@@ -84,6 +84,31 @@ export interface UpdateCheckResult {
   reason?: UpdateProblem;
 }
 
+/** What a file dialog is for. */
+export type FilePurpose = "export" | "exportCsv" | "import";
+
+/** A file the user chose: a token that names it to the host once, and its name to show. */
+export interface ChosenFile {
+  file: string;
+  name: string;
+}
+
+/** A file read to import: its document, or why it cannot be imported. */
+export type ImportFileReading = { document: unknown } | { refused: string };
+
+/**
+ * A task handed over from the command line ("ondaro --new"), as the host
+ * checked it: `delayMinutes` (whole minutes) or `startAt` (an instant), or
+ * neither (open the compose flow).
+ */
+export interface QuickCaptureRequest {
+  title: string;
+  delayMinutes?: number;
+  startAt?: number;
+  project?: string;
+  firstStep?: string;
+}
+
 /**
  * `window.ondaro`, present only inside the desktop app. Every member but
  * `onSystemResume` returns a promise that rejects with the host's failure
@@ -129,6 +154,17 @@ export interface OndaroBridge {
   takePageCarry(): Promise<Record<string, unknown> | null>;
   /** The first screen with the stored document is drawn: a window held back for it may show. */
   pageReady(): Promise<null>;
+  /** Settles once every save begun is answered. */
+  flushSaves(): Promise<void>;
+  /** The tasks handed over from the command line since the last call. */
+  takeQuickCaptures(): Promise<QuickCaptureRequest[]>;
+  /** The desktop's file dialog; null when the user cancelled it. */
+  chooseFile(purpose: FilePurpose): Promise<ChosenFile | null>;
+  /** Writes the saved data (as JSON or as CSV of the completed tasks) to a file chosen for it. */
+  exportData(file: string, kind: "json" | "csv"): Promise<{ name: string }>;
+  readImportFile(file: string): Promise<ImportFileReading>;
+  /** Copies the saved file aside before an import; its path, or null when nothing is saved yet. */
+  setAsideBeforeImport(): Promise<string | null>;
 }
 
 /** What the host injects before the page loads. */

@@ -116,6 +116,15 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
           isInstallingUpdate={frame.isInstallingUpdate}
           onCheckForUpdate={act.checkForUpdate}
           onInstallUpdate={act.installUpdate}
+          canTransferData={inShell}
+          dataJob={frame.dataJob}
+          dataMessage={frame.dataMessage}
+          importOffer={frame.importOffer}
+          onExport={() => void act.exportData("export")}
+          onExportCsv={() => void act.exportData("exportCsv")}
+          onImport={() => void act.chooseImport()}
+          onConfirmImport={() => void act.confirmImport()}
+          onCancelImport={act.cancelImport}
         />
       );
       break;

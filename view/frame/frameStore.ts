@@ -9,6 +9,7 @@ import type { Project, Task } from "../../engine/document";
 import { globalTimers, NOTIFICATION_CLICK, type PageVisibility, type TimerHandle, type Timers } from "../../engine/host";
 import { currentChoice } from "../../engine/notificationActions";
 import type { TaskStore, TaskStoreState } from "../../engine/store";
+import { planImport } from "../../engine/importMerge";
 import type { DesktopFeatures, OndaroBridge, PageTimetable, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
 import type { ComposeDraft, CreateOptions, ScheduleOptions } from "../screens/props";
 import {
@@ -31,6 +32,26 @@ import { HOME_TAB, type Tab } from "./tabs";
 import { createTraySender, trayTexts } from "./trayTexts";
 import { trayChangesWithTime, trayTimetable } from "./trayTimetable";
 import { readFrameCarry, type FrameCarry, type PageCarry } from "./pageCarry";
+import {
+  exportedMessage,
+  exportFailedMessage,
+  importedMessage,
+  importOffer,
+  importRefusedMessage,
+  failureText,
+  type DataJob,
+  type DataMessage,
+  type ImportOffer,
+} from "./dataTransfer";
+import {
+  CAPTURES_WAITING,
+  captureDelayMinutes,
+  newProjectColor,
+  parkedNotification,
+  projectNamed,
+  readCaptureRequest,
+  startsAtNotification,
+} from "./quickCapture";
 
 export const DEFAULT_SHORTCUT = "Alt+Shift+R";
 export const STARTUP_UPDATE_CHECK_MS = 2000;
@@ -59,6 +80,11 @@ export interface FrameState {
   isInstallingUpdate: boolean;
   composeDraft: ComposeDraft | null;
   scheduleParkedId: string | null;
+  /** The export or import under way in the "Your data" card. */
+  dataJob: DataJob | null;
+  dataMessage: DataMessage | null;
+  /** An import read and summed up, waiting for the user's yes. */
+  importOffer: ImportOffer | null;
 }
 
 /** Timer hidden as the screens, the live badge and the tray see it. */
@@ -121,6 +147,13 @@ export interface FrameActions {
   minimizeWindow(): void;
   hideToTray(): void;
   startDragging(): void;
+  /** "Export…" and "Export completed as CSV…": the file dialog, then the saved data written there. */
+  exportData(job: "export" | "exportCsv"): Promise<void>;
+  /** "Import…": the file dialog, then what the file would add, offered (importOffer). */
+  chooseImport(): Promise<void>;
+  /** Imports the offered file: the saved file copied aside first, then merged and saved. */
+  confirmImport(): Promise<void>;
+  cancelImport(): void;
   /** Runs the key table; true when the press was handled (its default action is to be suppressed). */
   handleKey(press: KeyPress): boolean;
 }
@@ -190,6 +223,9 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     isInstallingUpdate: false,
     composeDraft: null,
     scheduleParkedId: null,
+    dataJob: null,
+    dataMessage: null,
+    importOffer: null,
     ...carried.state,
   };
 
@@ -345,6 +381,70 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
 
     startNow: () => tasks().startNow(),
     startTryFiveMin: () => tasks().startNow({ tryFiveMin: true }),
+
+    async exportData(job) {
+      if (state.dataJob || typeof bridge?.chooseFile !== "function" || typeof bridge.exportData !== "function") return;
+      set({ dataJob: job, dataMessage: null, importOffer: null });
+      try {
+        const chosen = await bridge.chooseFile(job);
+        if (!chosen) return;
+        // The host writes out the saved file: every change made so far is in it first.
+        await bridge.flushSaves?.();
+        const written = await bridge.exportData(chosen.file, job === "export" ? "json" : "csv");
+        set({ dataMessage: exportedMessage(job, written?.name ?? chosen.name) });
+      } catch (reason) {
+        set({ dataMessage: exportFailedMessage(reason) });
+      } finally {
+        set({ dataJob: null });
+      }
+    },
+
+    async chooseImport() {
+      if (state.dataJob || typeof bridge?.chooseFile !== "function" || typeof bridge.readImportFile !== "function") return;
+      set({ dataJob: "import", dataMessage: null, importOffer: null });
+      try {
+        const chosen = await bridge.chooseFile("import");
+        if (!chosen) return;
+        const reading = await bridge.readImportFile(chosen.file);
+        if (reading && "refused" in reading) {
+          set({ dataMessage: importRefusedMessage(chosen.name, reading.refused) });
+          return;
+        }
+        const tasksState = taskStore.getState();
+        if (!tasksState.isLoaded || tasksState.loadFailed) {
+          set({ dataMessage: importRefusedMessage(chosen.name, "Your own data could not be loaded, so nothing can be merged into it.") });
+          return;
+        }
+        const plan = planImport(taskStore.getDocument(), reading?.document, clock());
+        set({ importOffer: importOffer(chosen.name, plan.counts, reading?.document) });
+      } catch (reason) {
+        set({ dataMessage: { tone: "error", text: `Not imported: ${failureText(reason)} Nothing changed.` } });
+      } finally {
+        set({ dataJob: null });
+      }
+    },
+
+    async confirmImport() {
+      const offer = state.importOffer;
+      if (!offer || state.dataJob) return;
+      set({ dataJob: "import", dataMessage: null });
+      try {
+        // The saved file as it was, kept beside the backup before anything changes.
+        await bridge?.flushSaves?.();
+        const keptAs = typeof bridge?.setAsideBeforeImport === "function" ? await bridge.setAsideBeforeImport() : null;
+        const counts = tasks().importDocument(offer.document);
+        if (!counts) throw "Your own data could not be loaded, so nothing can be merged into it.";
+        await bridge?.flushSaves?.();
+        set({ importOffer: null, dataMessage: importedMessage(counts, typeof keptAs === "string" ? keptAs : null) });
+        tap();
+      } catch (reason) {
+        set({ importOffer: null, dataMessage: { tone: "error", text: `Not imported: ${failureText(reason)} Nothing changed.` } });
+      } finally {
+        set({ dataJob: null });
+      }
+    },
+
+    cancelImport: () => set({ importOffer: null }),
 
     minimizeWindow: () => void callQuietly(bridge, (b) => b.minimizeWindow?.()),
     hideToTray: () => void callQuietly(bridge, (b) => b.hideToTray?.()),
@@ -574,6 +674,51 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       if (focusHandle !== null) checkFocus();
     };
 
+    // Tasks handed over from the command line: taken once the document has
+    // loaded, and whenever the host says more wait.
+    let takingCaptures = false;
+    let capturesWaiting = true;
+    function takeCaptures(): void {
+      const tasksState = taskStore.getState();
+      if (stopped || takingCaptures || !tasksState.isLoaded || tasksState.loadFailed) return;
+      if (!capturesWaiting || typeof bridge?.takeQuickCaptures !== "function") return;
+      capturesWaiting = false;
+      takingCaptures = true;
+      void callQuietly(bridge, (b) => b.takeQuickCaptures?.()).then((requests) => {
+        takingCaptures = false;
+        if (stopped || !Array.isArray(requests)) return;
+        for (const request of requests) runCapture(request);
+        if (capturesWaiting) takeCaptures();
+      });
+    }
+    function runCapture(value: unknown): void {
+      const request = readCaptureRequest(value);
+      if (!request) return;
+      const silent = sound.isEnabled();
+      const current = taskStore.getState().activeTask;
+      if (current) {
+        // Nothing is replaced: the title waits with the current task.
+        if (request.title && tasks().parkThought(request.title)) notify(parkedNotification(request.title, taskTitle(current), silent));
+        set({ tab: HOME_TAB });
+        return;
+      }
+      if (!request.title) return set({ tab: HOME_TAB, composeDraft: null });
+      let project: Project | null = null;
+      if (request.project) {
+        project = projectNamed(request.project, taskStore.getState().categories) ??
+          tasks().createCategory(request.project, newProjectColor(taskStore.getState().categories));
+      }
+      const minutes = captureDelayMinutes(request, clock());
+      if (minutes === null) {
+        // The window opens on the compose flow with the rest filled in.
+        set({ tab: HOME_TAB, composeDraft: { title: request.title, categoryId: project?.id ?? null, firstStep: request.firstStep } });
+        return;
+      }
+      actions.createTask(request.title, minutes, { hideTimer: false, categoryId: project?.id ?? null, firstStep: request.firstStep });
+      const created = taskStore.getState().activeTask;
+      if (created) notify(startsAtNotification(created.title, created.scheduledStartAt, silent, project?.name ?? null));
+    }
+
     // Once the stored document is on screen, a window held back for it may show.
     let readySent = false;
     function sendReady(tasksState: TaskStoreState): void {
@@ -592,6 +737,7 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
       armFeatures();
       syncTray(tasksState);
       pushTimetable();
+      takeCaptures();
       sendReady(tasksState);
     }
     let offVisibility = () => {};
@@ -606,6 +752,10 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     // check-ins' buttons run what the card's buttons run while they still fit.
     function onNotificationAction(id: string): void {
       if (stopped) return;
+      if (id === CAPTURES_WAITING) {
+        capturesWaiting = true;
+        return takeCaptures();
+      }
       if (id === NOTIFICATION_CLICK) return set({ tab: HOME_TAB });
       const choice = currentChoice(id, taskStore.getState().activeTask);
       if (choice?.name === "resume") tasks().resumeWork();
@@ -652,8 +802,9 @@ export function createFrameStore(options: FrameStoreOptions): FrameStore {
     paintsDirectly: bridge?.paintsDirectly === true,
     start,
     releaseTimetable() {
-      // An install under way, or changes the disk refused, keep the page.
-      if (!handOver || state.isInstallingUpdate || taskStore.hasUnsavedChanges()) return null;
+      // An install under way, an export or import under way or offered, or
+      // changes the disk refused, keep the page.
+      if (!handOver || state.isInstallingUpdate || state.dataJob || state.importOffer || taskStore.hasUnsavedChanges()) return null;
       return handOver();
     },
     runDue: () => runDueNow(),

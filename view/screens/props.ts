@@ -4,6 +4,7 @@
 import type { Project, Task } from "../../engine/document";
 import type { TaskMetaChanges } from "../../engine/store";
 import type { DesktopFeatures, ShortcutChangeResult, UpdateCheckResult } from "../bridge/types";
+import type { DataJob, DataMessage, ImportOffer } from "../frame/dataTransfer";
 import type { BackgroundMode } from "../theme/backgrounds";
 
 /** A title, project and first step waiting to prefill the compose flow. */
@@ -131,4 +132,14 @@ export interface SettingsScreenProps {
   isInstallingUpdate: boolean;
   onCheckForUpdate: () => void;
   onInstallUpdate: () => void;
+  /** Whether files can be chosen here (inside the desktop app). */
+  canTransferData: boolean;
+  dataJob: DataJob | null;
+  dataMessage: DataMessage | null;
+  importOffer: ImportOffer | null;
+  onExport: () => void;
+  onExportCsv: () => void;
+  onImport: () => void;
+  onConfirmImport: () => void;
+  onCancelImport: () => void;
 }

@@ -1,6 +1,8 @@
 #include "bridge/command_bridge.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "app_config.h"
 #include "bridge/notification_actions.h"
 #include "bridge/page_timetable.h"
+#include "data/data_transfer.h"
+#include "data/document_text.h"
 
 namespace ondaro::bridge {
 namespace {
@@ -69,8 +73,90 @@ std::string to_text(const Json& value) {
 }  // namespace
 
 bool CommandBridge::runs_on_worker(std::string_view command) {
-  // A stored file of years of history takes seconds to read.
-  return command == "check_for_update" || command == "install_update" || command == "load_data";
+  // A stored file of years of history takes seconds to read (and to write
+  // out again as an export).
+  return command == "check_for_update" || command == "install_update" || command == "load_data" ||
+         command == "export_data" || command == "read_import_file" || command == "set_aside_before_import";
+}
+
+bool CommandBridge::waits_for_user(std::string_view command) { return command == "choose_file"; }
+
+namespace {
+
+std::optional<FilePurpose> purpose_named(const json& name) {
+  if (name == "export") return FilePurpose::export_json;
+  if (name == "exportCsv") return FilePurpose::export_csv;
+  if (name == "import") return FilePurpose::import;
+  return std::nullopt;
+}
+
+std::string suggested_name(FilePurpose purpose) {
+  const std::string date = data::local_date_text(static_cast<std::int64_t>(std::time(nullptr)) * 1000);
+  switch (purpose) {
+    case FilePurpose::export_json: return "ondaro-export-" + date + ".json";
+    case FilePurpose::export_csv: return "ondaro-completed-" + date + ".csv";
+    case FilePurpose::import: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void CommandBridge::dispatch_later(std::string_view command, const json& args,
+                                   std::function<void(CommandOutcome)> done) {
+  if (command != "choose_file") return done(dispatch(command, args));
+  if (!args.is_object()) return done(CommandOutcome::failure("choose_file: arguments must be a JSON object"));
+  const json* arg = nullptr;
+  if (auto e = check(command, args, "purpose", Kind::Text, arg)) return done(CommandOutcome::failure(*e));
+  const auto purpose = purpose_named(*arg);
+  if (!purpose)
+    return done(CommandOutcome::failure("choose_file: argument \"purpose\" must be \"export\", \"exportCsv\" or \"import\""));
+  if (!services_.files) return done(CommandOutcome::failure(std::string("choose_file: ") + kNotInThisBuild));
+  services_.files->choose(*purpose, suggested_name(*purpose),
+                          [this, purpose = *purpose, done = std::move(done)](std::optional<std::filesystem::path> path) {
+                            if (!path) return done(CommandOutcome::success(null_result()));
+                            ordered_json chosen{{"file", chosen_.remember(purpose, *path)},
+                                                {"name", path->filename().string()}};
+                            done(CommandOutcome::success(to_text(chosen)));
+                          });
+}
+
+CommandOutcome CommandBridge::export_data(const json& args) {
+  const std::string cmd = "export_data";
+  const json *file = nullptr, *kind = nullptr;
+  if (auto e = check(cmd, args, "file", Kind::Text, file)) return CommandOutcome::failure(*e);
+  if (auto e = check(cmd, args, "kind", Kind::Text, kind)) return CommandOutcome::failure(*e);
+  if (*kind != "json" && *kind != "csv") return CommandOutcome::failure(cmd + ": argument \"kind\" must be \"json\" or \"csv\"");
+  const bool csv = *kind == "csv";
+  auto path = chosen_.take(file->get<std::string>(), csv ? FilePurpose::export_csv : FilePurpose::export_json);
+  if (!path) return CommandOutcome::failure(cmd + ": no file was chosen for it");
+  // The saved file as it is: saves replace it in one step, so it is never half written.
+  const json document = services_.store.load();
+  const std::string text = csv ? data::completed_tasks_csv(document) : data::to_document_text(document);
+  if (auto error = data::write_export_file(*path, text)) return CommandOutcome::failure("Could not write the file: " + *error);
+  return CommandOutcome::success(to_text(ordered_json{{"name", path->filename().string()}}));
+}
+
+CommandOutcome CommandBridge::read_import_file(const json& args) {
+  const std::string cmd = "read_import_file";
+  const json* file = nullptr;
+  if (auto e = check(cmd, args, "file", Kind::Text, file)) return CommandOutcome::failure(*e);
+  auto path = chosen_.take(file->get<std::string>(), FilePurpose::import);
+  if (!path) return CommandOutcome::failure(cmd + ": no file was chosen for it");
+  auto read = data::read_import_file(*path);
+  if (auto* refused = std::get_if<std::string>(&read))
+    return CommandOutcome::success(to_text(ordered_json{{"refused", *refused}}));
+  json answer = json::object();
+  answer["document"] = std::move(std::get<json>(read));
+  return CommandOutcome::success(to_text(answer));
+}
+
+CommandOutcome CommandBridge::set_aside_before_import() {
+  const std::string date = data::local_date_text(static_cast<std::int64_t>(std::time(nullptr)) * 1000);
+  auto kept = data::set_aside_before_import(std::filesystem::path(services_.store.path()), date);
+  if (auto* error = std::get_if<std::string>(&kept)) return CommandOutcome::failure(*error);
+  const auto& path = std::get<std::optional<std::filesystem::path>>(kept);
+  return CommandOutcome::success(path ? to_text(json(path->string())) : null_result());
 }
 
 CommandOutcome CommandBridge::dispatch(std::string_view command, const json& args) {
@@ -161,6 +247,15 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
          if (services_.life) services_.life->page_ready();
          return CommandOutcome::success(null_result());
        }},
+      {"take_quick_captures",
+       [&](const json&) {
+         return CommandOutcome::success(services_.captures ? to_text(services_.captures->take_all()) : "[]");
+       }},
+      {"choose_file",
+       [&](const json&) { return CommandOutcome::failure("choose_file: waits for the user; it answers through dispatch_later"); }},
+      {"export_data", [&](const json& a) { return export_data(a); }},
+      {"read_import_file", [&](const json& a) { return read_import_file(a); }},
+      {"set_aside_before_import", [&](const json&) { return set_aside_before_import(); }},
       {"check_for_update", [&](const json&) { return check_for_update(); }},
       {"install_update", [&](const json&) { return install_update(); }},
   };

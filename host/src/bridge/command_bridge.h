@@ -1,16 +1,20 @@
 #pragma once
 // The commands the view may call: argument checks and dispatch, free of any
 // toolkit so that they are tested directly.
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "app/app_state.h"
+#include "bridge/chosen_files.h"
+#include "bridge/quick_capture_inbox.h"
 #include "bridge/page_events.h"
 #include "bridge/page_life.h"
 #include "data/data_store.h"
 #include "data/document_preload.h"
 #include "platform/autostart.h"
+#include "platform/file_chooser.h"
 #include "platform/notifier.h"
 #include "platform/tray_icon.h"
 #include "platform/window_control.h"
@@ -56,6 +60,11 @@ struct Services {
   PageEvents* page = nullptr;
   // Takes the page's timetable and carry; without it the page is never let go.
   PageLife* life = nullptr;
+  // Tasks handed over from the command line, for the page to take.
+  QuickCaptureInbox* captures = nullptr;
+  // The desktop's file dialog; without it exports and imports answer that
+  // this build cannot choose files.
+  FileChooser* files = nullptr;
 };
 
 class CommandBridge {
@@ -74,6 +83,13 @@ class CommandBridge {
   // off the main thread.
   static bool runs_on_worker(std::string_view command);
 
+  // The commands that wait for the user (a file dialog): called on the main
+  // thread through dispatch_later, which answers through `done` once the
+  // user has chosen, on the main thread too.
+  static bool waits_for_user(std::string_view command);
+  void dispatch_later(std::string_view command, const nlohmann::json& args,
+                      std::function<void(CommandOutcome)> done);
+
  private:
   CommandOutcome show_notification(const nlohmann::json& payload);
   CommandOutcome update_tray(const nlohmann::json& payload);
@@ -81,9 +97,13 @@ class CommandBridge {
   CommandOutcome desktop_features();
   CommandOutcome check_for_update();
   CommandOutcome install_update();
+  CommandOutcome export_data(const nlohmann::json& args);
+  CommandOutcome read_import_file(const nlohmann::json& args);
+  CommandOutcome set_aside_before_import();
 
   AppState& state_;
   Services services_;
+  ChosenFiles chosen_;
 };
 
 }  // namespace ondaro::bridge

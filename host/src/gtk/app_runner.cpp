@@ -24,6 +24,7 @@
 #include "gtk/keybinder_hotkeys.h"
 #include "gtk/libnotify_notifier.h"
 #include "gtk/main_window.h"
+#include "gtk/native_file_chooser.h"
 #include "gtk/paint_mode.h"
 #include "gtk/script_engine.h"
 #include "gtk/stopped_view.h"
@@ -95,6 +96,8 @@ struct Activation {
   bool started = false;  // the first activation is the start itself
   WindowControl* window = nullptr;
   std::function<void()> quit;
+  // Takes a task handed over by "ondaro --new" (its request as JSON text).
+  std::function<void(const std::string&)> capture;
 };
 
 void on_activate(GApplication*, gpointer data) {
@@ -121,11 +124,17 @@ void on_quit_action(GSimpleAction*, GVariant*, gpointer data) {
   if (auto& quit = static_cast<Activation*>(data)->quit) quit();
 }
 
+void on_new_task_action(GSimpleAction*, GVariant* request, gpointer data) {
+  auto& capture = static_cast<Activation*>(data)->capture;
+  if (capture && request) capture(g_variant_get_string(request, nullptr));
+}
+
 void add_handover_actions(GtkApplication* app, Activation* activation) {
   const GActionEntry entries[] = {
       {"toggle", on_toggle_action, nullptr, nullptr, nullptr, {0, 0, 0}},
       {"show", on_show_action, nullptr, nullptr, nullptr, {0, 0, 0}},
       {"quit", on_quit_action, nullptr, nullptr, nullptr, {0, 0, 0}},
+      {"new-task", on_new_task_action, "s", nullptr, nullptr, {0, 0, 0}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(app), entries, G_N_ELEMENTS(entries), activation);
 }
@@ -151,8 +160,13 @@ int run_app(const StartOptions& options, char* program_name) {
     g_object_unref(app);
     return fail(why);
   }
+  // The task asked for, as the page takes it; "--at" is worked out now.
+  const std::string capture_request =
+      options.capture ? ondaro::capture_request(*options.capture, g_get_real_time() / 1000).dump() : std::string();
   if (g_application_get_is_remote(G_APPLICATION(app))) {
-    if (options.handover == Handover::toggle)
+    if (options.capture)
+      g_action_group_activate_action(G_ACTION_GROUP(app), "new-task", g_variant_new_string(capture_request.c_str()));
+    else if (options.handover == Handover::toggle)
       g_action_group_activate_action(G_ACTION_GROUP(app), "toggle", nullptr);
     else if (options.handover == Handover::quit)
       g_action_group_activate_action(G_ACTION_GROUP(app), "quit", nullptr);
@@ -235,11 +249,29 @@ int run_app(const StartOptions& options, char* program_name) {
                                   });
     bridge::PageEvents page_events;  // connected once the web view exists
     TracedPageLife page_life(release);
+    // A task from "ondaro --new" waits here until the page, once up, takes it.
+    bridge::QuickCaptureInbox captures;
+    if (options.capture) captures.push(nlohmann::json::parse(capture_request));
+    NativeFileChooser files([&app] {
+      GtkWindow* shown = gtk_application_get_active_window(app);
+      return shown && gtk_widget_get_visible(GTK_WIDGET(shown)) ? shown : nullptr;
+    });
     bridge::CommandBridge bridge(state, bridge::Services{store, window, tray, notifier, &quick_open, &autostart,
-                                                         &updater, &preload, &page_events, &page_life});
+                                                         &updater, &preload, &page_events, &page_life, &captures,
+                                                         &files});
 
     activation.window = &window;
     activation.quit = [&quit] { quit.request(); };
+    activation.capture = [&](const std::string& text) {
+      nlohmann::json request = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+      if (!request.is_object()) return;
+      const bool timed = request.contains("delayMinutes") || request.contains("startAt");
+      captures.push(std::move(request));
+      // The page takes it now, or is loaded again (still hidden) to take it.
+      release.notification_action(bridge::kCapturesWaiting);
+      // Without a time the user goes on in the window.
+      if (!timed) show_routine(*guarded);
+    };
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), &activation);
 
     AppWebView view(
@@ -273,6 +305,7 @@ int run_app(const StartOptions& options, char* program_name) {
   }
   activation.window = nullptr;  // gone with the block above
   activation.quit = nullptr;
+  activation.capture = nullptr;
   if (restart.requested()) restart.release_single_instance_name();
   g_object_unref(app);
   if (restart.requested()) return fail("cannot start the updated program: " + UpdateRestart::start(executable));

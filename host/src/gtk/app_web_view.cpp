@@ -411,6 +411,15 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
     queue_save(std::move(*found), reply, context);
     return;
   }
+  if (bridge::CommandBridge::waits_for_user(call.command)) {
+    // A file dialog: answered once the user has chosen, on the main loop.
+    auto* pending = new_pending(reply, context);
+    bridge_.dispatch_later(call.command, call.args, [pending](bridge::CommandOutcome outcome) {
+      pending->outcome = std::move(outcome);
+      deliver_pending(pending);
+    });
+    return;
+  }
   if (!bridge::CommandBridge::runs_on_worker(call.command)) {
     send_outcome(reply, context, bridge_.dispatch(call.command, call.args));
     return;

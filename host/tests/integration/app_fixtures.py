@@ -143,6 +143,22 @@ def child_processes(pid):
         return [int(child) for child in f.read().split()]
 
 
+def web_processes(app):
+    """The program's running web processes (WebKit names them so): none while
+    the page is let go or after it died."""
+    found = []
+    for child in child_processes(app.pid):
+        try:
+            with open(f"/proc/{child}/stat") as f:
+                stat = f.read()
+        except FileNotFoundError:
+            continue
+        name, state = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2]
+        if name.startswith("WebKitWebProces") and state not in "ZX":
+            found.append(child)
+    return found
+
+
 def spawn_app(test, desk, *args):
     """The app started on `desk` without WebDriver, ended when `test` ends;
     its output goes to app1.log, app2.log, … in the desktop's folder."""

@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The X server read in-process, a look every few milliseconds.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 import app_fixtures  # noqa: E402
+from app_fixtures import web_processes  # noqa: E402
 from x11_window import X11Display  # noqa: E402
 from desktop import WAIT_SECONDS, TestDesktop, count_pixels, poll  # noqa: E402
 
@@ -45,22 +46,6 @@ def starting_at(start_at, **over):
     created = app_fixtures.now_ms() - MIN
     return app_fixtures.task_record("task-1", TITLE, "countdown", created_at=created,
                                     delay_minutes=-(-(start_at - created) // MIN), scheduledStartAt=start_at, **over)
-
-
-def web_processes(app):
-    """The program's running web processes (WebKit names them so): none while
-    the page is let go or after it died."""
-    found = []
-    for child in app_fixtures.child_processes(app.pid):
-        try:
-            with open(f"/proc/{child}/stat") as f:
-                stat = f.read()
-        except FileNotFoundError:
-            continue
-        name, state = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2]
-        if name.startswith("WebKitWebProces") and state not in "ZX":
-            found.append(child)
-    return found
 
 
 class PageRelease(unittest.TestCase):

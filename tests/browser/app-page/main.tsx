@@ -52,6 +52,12 @@ function fakeHost(state: AppState): OndaroBridge {
     pageReady: () => answer(null),
     checkForUpdate: () => (state.update ? answer(state.update) : new Promise(() => {})),
     installUpdate: () => new Promise(() => {}),
+    flushSaves: () => Promise.resolve(),
+    takeQuickCaptures: () => answer([]),
+    chooseFile: () => answer(null),
+    exportData: () => answer({ name: "ondaro-export.json" }),
+    readImportFile: () => answer({ refused: "This page imports nothing." }),
+    setAsideBeforeImport: () => answer(null),
   };
 }
 

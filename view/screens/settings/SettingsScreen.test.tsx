@@ -30,6 +30,15 @@ function renderSettings(over: Partial<SettingsScreenProps> = {}) {
     isInstallingUpdate: false,
     onCheckForUpdate: vi.fn(),
     onInstallUpdate: vi.fn(),
+    canTransferData: true,
+    dataJob: null,
+    dataMessage: null,
+    importOffer: null,
+    onExport: vi.fn(),
+    onExportCsv: vi.fn(),
+    onImport: vi.fn(),
+    onConfirmImport: vi.fn(),
+    onCancelImport: vi.fn(),
     ...over,
   };
   const utils = render(<SettingsScreen {...props} />);
@@ -52,7 +61,7 @@ async function pressKey(key: string, mods: Mods = {}, target: EventTarget = wind
 }
 
 describe("SettingsScreen cards", () => {
-  it("shows the heading and the eight cards in order with their texts", () => {
+  it("shows the heading and the nine cards in order with their texts", () => {
     renderSettings();
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("SettingsPreferences");
     const titles = [...document.querySelectorAll(".settings-card-title")].map((node) => node.textContent);
@@ -65,6 +74,7 @@ describe("SettingsScreen cards", () => {
       "Focus check-in",
       "Quick-open shortcut",
       "Updates v0.1.0",
+      "Your data",
     ]);
     const subtitles = [...document.querySelectorAll(".settings-card-subtitle")].map((node) => node.textContent);
     expect(subtitles).toEqual([
@@ -76,6 +86,7 @@ describe("SettingsScreen cards", () => {
       "Gentle nudge to catch drift while working",
       "Summon Ondaro from anywhere",
       "Checks automatically on startup",
+      "Take a copy anywhere, or bring one back in",
     ]);
   });
 
@@ -489,5 +500,59 @@ describe("SettingsScreen on desktops that allow less", () => {
     expect(screen.queryByRole("switch", { name: /Pin on top/ })).toBeNull();
     fireEvent.click(card);
     expect(props.onToggleAlwaysOnTop).not.toHaveBeenCalled();
+  });
+});
+
+describe("SettingsScreen: your data", () => {
+  const dataCard = () => screen.getByRole("region", { name: "Your data" });
+  const offer = {
+    fileName: "ondaro-export-2024-05-01.json",
+    summary: "12 tasks and 2 projects are new; 3 are already here.",
+    changes: true,
+    document: {},
+  };
+
+  it.each([
+    { label: "Export\u2026", handler: "onExport" },
+    { label: "Export completed as CSV\u2026", handler: "onExportCsv" },
+    { label: "Import\u2026", handler: "onImport" },
+  ] as const)("$label calls $handler", ({ label, handler }) => {
+    const { props } = renderSettings();
+    fireEvent.click(within(dataCard()).getByRole("button", { name: label }));
+    expect(props[handler]).toHaveBeenCalledTimes(1);
+  });
+
+  it("holds the three actions while one is under way, and outside the desktop app", () => {
+    for (const over of [{ dataJob: "exportCsv" as const }, { canTransferData: false }]) {
+      renderSettings(over);
+      const buttons = within(dataCard()).getAllByRole("button");
+      expect(buttons.map((b) => (b as HTMLButtonElement).disabled)).toEqual([true, true, true]);
+      cleanup();
+    }
+  });
+
+  it("shows the import summary with Import and Cancel, each calling its handler", () => {
+    const { props } = renderSettings({ importOffer: offer });
+    const summary = within(dataCard()).getByRole("group", { name: "Import summary" });
+    expect(summary.textContent).toContain("ondaro-export-2024-05-01.json");
+    expect(summary.textContent).toContain("12 tasks and 2 projects are new; 3 are already here.");
+    fireEvent.click(within(summary).getByRole("button", { name: "Import" }));
+    fireEvent.click(within(summary).getByRole("button", { name: "Cancel" }));
+    expect(props.onConfirmImport).toHaveBeenCalledTimes(1);
+    expect(props.onCancelImport).toHaveBeenCalledTimes(1);
+  });
+
+  it("offers only Close when the file adds nothing", () => {
+    renderSettings({ importOffer: { ...offer, summary: "Nothing in it is new; 15 are already here.", changes: false } });
+    const summary = within(dataCard()).getByRole("group", { name: "Import summary" });
+    expect(within(summary).getAllByRole("button").map((b) => b.textContent)).toEqual(["Close"]);
+  });
+
+  it("tells a refusal as an alert and a success as a status", () => {
+    renderSettings({ dataMessage: { tone: "error", text: "x.json was not imported. This file is not JSON. Nothing changed." } });
+    expect(within(dataCard()).getByRole("alert").textContent).toContain("This file is not JSON");
+    cleanup();
+    renderSettings({ dataMessage: { tone: "done", text: "Saved your completed tasks as done.csv." } });
+    expect(within(dataCard()).getByRole("status").textContent).toBe("Saved your completed tasks as done.csv.");
   });
 });

@@ -60,6 +60,7 @@ export function SettingsScreen(props: SettingsScreenProps) {
           onUpdateGlobalShortcut={props.onUpdateGlobalShortcut}
         />
         <UpdatesCard {...props} />
+        <DataCard {...props} />
       </div>
     </div>
   );
@@ -227,6 +228,83 @@ function UpdatesCard({
       >
         {view.buttonLabel}
       </button>
+    </section>
+  );
+}
+
+/** "Your data": a copy out (whole, or the completed tasks as CSV), and a copy back in. */
+function DataCard({
+  canTransferData,
+  dataJob,
+  dataMessage,
+  importOffer,
+  onExport,
+  onExportCsv,
+  onImport,
+  onConfirmImport,
+  onCancelImport,
+}: Pick<
+  SettingsScreenProps,
+  | "canTransferData"
+  | "dataJob"
+  | "dataMessage"
+  | "importOffer"
+  | "onExport"
+  | "onExportCsv"
+  | "onImport"
+  | "onConfirmImport"
+  | "onCancelImport"
+>) {
+  const card = useRef<HTMLElement>(null);
+  useEndStaysInSight(card);
+  // What the user just asked for (the summary, the outcome) shows below the
+  // buttons, at the end of the column: brought into sight when it comes.
+  const news = importOffer ?? dataMessage;
+  useLayoutEffect(() => {
+    if (news) card.current?.scrollIntoView?.({ block: "nearest" });
+  }, [news]);
+  const busy = dataJob !== null || !canTransferData;
+  return (
+    <section ref={card} className="smoke-card settings-card settings-data-card" aria-label="Your data">
+      <CardText
+        title="Your data"
+        subtitle={canTransferData ? "Take a copy anywhere, or bring one back in" : "Available in the desktop app"}
+      />
+      <div className="settings-data-actions">
+        <button type="button" className="settings-pill settings-pill-dim" disabled={busy} onClick={onExport}>
+          {"Export\u2026"}
+        </button>
+        <button type="button" className="settings-pill settings-pill-dim" disabled={busy} onClick={onExportCsv}>
+          {"Export completed as CSV\u2026"}
+        </button>
+        <button type="button" className="settings-pill settings-pill-dim" disabled={busy} onClick={onImport}>
+          {"Import\u2026"}
+        </button>
+      </div>
+      {importOffer !== null && (
+        <div className="settings-import-offer" role="group" aria-label="Import summary">
+          <p className="settings-import-file">{importOffer.fileName}</p>
+          <p className="settings-import-summary">{importOffer.summary}</p>
+          {importOffer.changes && (
+            <p className="settings-import-note">Your current data is copied aside first; nothing already here is replaced.</p>
+          )}
+          <div className="settings-import-buttons">
+            {importOffer.changes && (
+              <button type="button" className="settings-pill settings-pill-white" disabled={dataJob !== null} onClick={onConfirmImport}>
+                Import
+              </button>
+            )}
+            <button type="button" className="settings-text-button" onClick={onCancelImport}>
+              {importOffer.changes ? "Cancel" : "Close"}
+            </button>
+          </div>
+        </div>
+      )}
+      {dataMessage !== null && (
+        <p className="settings-data-message" data-tone={dataMessage.tone} role={dataMessage.tone === "error" ? "alert" : "status"}>
+          {dataMessage.text}
+        </p>
+      )}
     </section>
   );
 }

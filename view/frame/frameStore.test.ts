@@ -1,7 +1,9 @@
 import { docWith, fixtures, flushMicrotasks, makeHarness, MIN, T0 } from "../../engine/store.testkit";
 import type { CueName } from "../../engine/cues";
 import type { OndaroBridge } from "../bridge/types";
-import { createFrameStore, FAILED_UPDATE_STATE, timerHiddenOf, type FrameStore } from "./frameStore";
+import { createFrameStore, type FrameStore } from "./frameStore";
+import { timerHiddenOf } from "./frameState";
+import { FAILED_UPDATE_STATE } from "./slices/updatesSlice";
 import type { KeyValueStorage } from "./preferences";
 
 type Bridge = { [K in keyof OndaroBridge]: OndaroBridge[K] extends (...a: infer A) => infer R ? ReturnType<typeof vi.fn<(...a: A) => R>> : OndaroBridge[K] };

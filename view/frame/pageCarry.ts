@@ -5,7 +5,7 @@
 
 import type { Task } from "../../engine/document";
 import type { TaskStoreCarry } from "../../engine/store";
-import type { FrameState } from "./frameStore";
+import type { FrameState } from "./frameState";
 import { TABS } from "./tabs";
 
 export interface FrameCarry {

@@ -5,7 +5,8 @@ import { docWith, fixtures, flushMicrotasks, makeHarness, MIN, T0 } from "../../
 import type { OndaroDocument, Task } from "../../engine/document";
 import type { TaskStoreCarry } from "../../engine/store";
 import type { PageTimetable } from "../bridge/types";
-import { createFrameStore, TIMETABLE_HORIZON_MS, type FrameStore } from "./frameStore";
+import { createFrameStore, type FrameStore } from "./frameStore";
+import { TIMETABLE_HORIZON_MS } from "./slices/handOverSlice";
 import { readPageCarry, type PageCarry } from "./pageCarry";
 import { trayTimetable } from "./trayTimetable";
 

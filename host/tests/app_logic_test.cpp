@@ -5,12 +5,12 @@
 #include <iterator>
 #include <ostream>
 
-#include "app/no_tray_hint.h"
+#include "bridge/no_tray_hint.h"
 #include "app/start_options.h"
 #include "app/tray_click.h"
 #include "app/tray_aware_window.h"
 #include "app/tray_menu.h"
-#include "app/window_routines.h"
+#include "shared/window_routines.h"
 #include "fakes.h"
 
 namespace ondaro {
@@ -183,7 +183,7 @@ TEST(NoTrayHint, NamesTheWayBackOfTheDesktopAtHand) {
 }  // namespace ondaro
 
 #include "app/page_origin.h"
-#include "app/startup_accelerator.h"
+#include "shortcut/startup_accelerator.h"
 
 namespace ondaro {
 namespace {

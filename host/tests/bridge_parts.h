@@ -2,7 +2,7 @@
 // What every command-bridge test needs beside the bridge: a data store in a
 // fresh folder, the app state and the platform fakes. Test fixtures derive
 // from it, so these exist before the fixture's own members.
-#include "app/app_state.h"
+#include "shared/app_state.h"
 #include "data/data_store.h"
 #include "env_of.h"
 #include "fakes.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "app/no_tray_hint.h"
+#include "bridge/no_tray_hint.h"
 #include "app/tray_aware_window.h"
 #include "bridge/bridge_message.h"
 #include "bridge/notification_actions.h"

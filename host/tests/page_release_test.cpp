@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/page_aware_window.h"
-#include "app/window_routines.h"
+#include "shared/window_routines.h"
 #include "fakes.h"
 
 namespace ondaro {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/no_tray_hint.h"
-#include "app/window_routines.h"
+#include "bridge/no_tray_hint.h"
+#include "shared/window_routines.h"
 #include "app_config.h"
 #include "bridge/notification_actions.h"
 #include "bridge/page_timetable.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "shared/app_state.h"
 #include "bridge/chosen_files.h"
 #include "bridge/quick_capture_inbox.h"
 #include "bridge/page_events.h"

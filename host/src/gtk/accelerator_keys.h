@@ -2,7 +2,7 @@
 // The GDK key and modifiers an accelerator names.
 #include <gdk/gdk.h>
 
-#include "shortcut/accelerator.h"
+#include "keys/accelerator.h"
 
 namespace ondaro::gtk {
 

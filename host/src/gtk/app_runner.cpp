@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "app/app_state.h"
+#include "shared/app_state.h"
 #include "app/page_aware_window.h"
 #include "app/page_release.h"
 #include "app/tray_aware_window.h"
 #include "app/tray_menu.h"
-#include "app/window_routines.h"
+#include "shared/window_routines.h"
 #include "app_config.h"
 #include "autostart/xdg_autostart.h"
 #include "bridge/command_bridge.h"

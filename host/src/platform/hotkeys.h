@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shortcut/accelerator.h"
+#include "keys/accelerator.h"
 
 namespace ondaro {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shortcut/accelerator.h"
+#include "keys/accelerator.h"
 
 namespace ondaro::shortcut {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/startup_accelerator.h"
+#include "shortcut/startup_accelerator.h"
 #include "data/document_text.h"
 #include "data/file_io.h"
 

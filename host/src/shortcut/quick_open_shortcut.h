@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "shared/app_state.h"
 #include "data/data_store.h"
 #include "platform/hotkeys.h"
 

@@ -1,4 +1,4 @@
-#include "app/window_routines.h"
+#include "shared/window_routines.h"
 
 namespace ondaro {
 

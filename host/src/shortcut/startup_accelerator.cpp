@@ -1,6 +1,6 @@
-#include "app/startup_accelerator.h"
+#include "shortcut/startup_accelerator.h"
 
-#include "app/app_state.h"
+#include "shared/app_state.h"
 
 namespace ondaro {
 

@@ -1,4 +1,4 @@
-#include "shortcut/accelerator.h"
+#include "keys/accelerator.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/no_tray_hint.h"
+#include "bridge/no_tray_hint.h"
 
 namespace ondaro {
 namespace {

@@ -1,5 +1,6 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { versionDefine } from "./projectVersion";
 import { resolve } from "node:path";
 
 // The host embeds whatever lands in outDir; it passes its own build folder
@@ -8,6 +9,7 @@ export default defineConfig({
   root: resolve(import.meta.dirname, "view"),
   base: "./",
   plugins: [react()],
+  define: versionDefine(),
   build: {
     outDir: process.env.ONDARO_VIEW_OUT ?? resolve(import.meta.dirname, "build/view-dist"),
     emptyOutDir: true,

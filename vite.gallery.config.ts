@@ -1,5 +1,6 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { versionDefine } from "./projectVersion";
 import { resolve } from "node:path";
 
 // The theme gallery: a page for screenshots and for developers, built apart
@@ -8,6 +9,7 @@ export default defineConfig({
   root: resolve(import.meta.dirname, "view/gallery"),
   base: "./",
   plugins: [react()],
+  define: versionDefine(),
   build: {
     outDir: resolve(import.meta.dirname, "build/gallery-dist"),
     emptyOutDir: true,

@@ -1,10 +1,12 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { versionDefine } from "./projectVersion";
 
 // Component tests opt into jsdom with a `// @vitest-environment jsdom` line;
 // engine tests run in plain node.
 export default defineConfig({
   plugins: [react()],
+  define: versionDefine(),
   test: {
     environment: "node",
     globals: true,

@@ -59,8 +59,8 @@ out="${out:-$root/release/$version}"
 if [ -z "$executable" ]; then
   # The program must report the version it is published as, or it would be
   # offered its own release again after installing it.
-  own=$(sed -n 's/.*kVersion = "\(.*\)";/\1/p' "$root/host/src/app_config.h")
-  [ "$own" = "$version" ] || die "the program's version is $own (host/src/app_config.h); set it to $version first"
+  own=$(sed -n 's/^project(ondaro VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
+  [ "$own" = "$version" ] || die "the program's version is $own (project() in CMakeLists.txt); set it to $version first"
   [[ "$endpoint" =~ ^https://[^/]+/ondaro/updates/latest\.json$ ]] ||
     die "--endpoint must be https://<host>/ondaro/updates/latest.json"
   [ -f "$public_key" ] || die "--public-key must name the minisign public key file"

@@ -2,6 +2,7 @@
 
 import { flushMicrotasks, T0 } from "../../../engine/store.testkit";
 import { fakeBridge, setup } from "../frameStore.testkit";
+import { OWN_VERSION } from "../../version";
 import { FAILED_UPDATE_STATE } from "./updatesSlice";
 
 beforeEach(() => vi.useFakeTimers({ now: T0 }));
@@ -27,7 +28,7 @@ describe("frame store: updates", () => {
     a.checkForUpdate();
     await flushMicrotasks();
     expect(s()).toMatchObject({ isCheckingUpdate: false, updateState: FAILED_UPDATE_STATE });
-    expect(FAILED_UPDATE_STATE).toEqual({ available: false, currentVersion: "0.1.0", error: "Check failed" });
+    expect(FAILED_UPDATE_STATE).toEqual({ available: false, currentVersion: OWN_VERSION, error: "Check failed" });
   });
 
   it("install keeps its flag on success and clears it on failure", async () => {

@@ -2,11 +2,12 @@
 
 import type { TimerHandle } from "../../../engine/host";
 import type { UpdateCheckResult } from "../../bridge/types";
+import { OWN_VERSION } from "../../version";
 import type { UpdatesActions, UpdatesState } from "../frameState";
 import { callQuietly, type FrameKit, type FrameSlice } from "./frameSlice";
 
 export const STARTUP_UPDATE_CHECK_MS = 2000;
-export const FAILED_UPDATE_STATE: UpdateCheckResult = { available: false, currentVersion: "0.1.0", error: "Check failed" };
+export const FAILED_UPDATE_STATE: UpdateCheckResult = { available: false, currentVersion: OWN_VERSION, error: "Check failed" };
 
 export function createUpdatesSlice(kit: FrameKit): FrameSlice<UpdatesState, UpdatesActions> {
   const { set, bridge, timers } = kit;

@@ -1,9 +1,7 @@
 // What the updates card shows for the frame's update state and flags.
 
 import type { UpdateCheckResult, UpdateProblem } from "../../bridge/types";
-
-/** The program's own version, shown before any check has answered. */
-export const OWN_VERSION = "0.1.0";
+import { OWN_VERSION } from "../../version";
 
 export interface UpdateCardInput {
   updateState: UpdateCheckResult | null;
@@ -21,6 +19,7 @@ export interface UpdateCardView {
 }
 
 export function updateCardView({ updateState, isCheckingUpdate, isInstallingUpdate }: UpdateCardInput): UpdateCardView {
+  // The program's own version before any check has answered.
   const version = updateState?.currentVersion || OWN_VERSION;
   const status = statusLine(updateState, isCheckingUpdate, isInstallingUpdate);
   if (updateState?.available === true) {

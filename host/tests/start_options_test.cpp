@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +91,33 @@ TEST(CommandLineTexts, HelpNamesEveryOptionForUsers) {
   for (std::string_view option : {"--hidden", "--help", "-h", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_EQ(help.back(), '\n');
+}
+
+// Every option the usage lines show has a line of its own below them: one
+// that starts (after its indent) with the option, or with "-h, " before it.
+TEST(CommandLineTexts, HelpDescribesEveryOptionItsUsageShows) {
+  const std::string help = help_text();
+  const auto usage_end = help.find("\n\n");
+  const auto described_from = help.find('\n', help.rfind("ondaro ", usage_end));
+  ASSERT_NE(described_from, std::string::npos);
+  const std::string usage = help.substr(0, described_from);
+  std::set<std::string> shown;
+  for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) || usage[end] == '-')) ++end;
+    shown.insert(usage.substr(at, end - at));
+  }
+  EXPECT_GE(shown.size(), 13u) << usage;
+  std::istringstream lines(help.substr(described_from));
+  std::set<std::string> described;
+  for (std::string line; std::getline(lines, line);) {
+    std::string_view rest(line);
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+    if (rest.starts_with("-h, ")) rest.remove_prefix(4);
+    if (!rest.starts_with("--") || rest.size() == line.size()) continue;  // not an indented option line
+    described.insert(std::string(rest.substr(0, rest.find(' '))));
+  }
+  for (const std::string& option : shown) EXPECT_TRUE(described.contains(option)) << option << " is shown but not described";
 }
 
 TEST(CommandLineTexts, VersionIsTheBuiltInOne) {

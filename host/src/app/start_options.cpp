@@ -95,6 +95,8 @@ std::string help_text() {
          "  --toggle      show or hide the running Ondaro's window, as the quick-open\n"
          "                shortcut does (start Ondaro if none runs); bind it to a key\n"
          "                in your desktop's keyboard settings\n"
+         "  --quit        quit the running Ondaro, as its tray menu's \"Quit Ondaro\"\n"
+         "                does; starts nothing when none runs\n"
          "\n"
          "  --new \"TITLE\"   start a task from a launcher or a script, handed to the\n"
          "                running Ondaro (or one started for it, hidden when a time\n"
@@ -118,8 +120,8 @@ std::string help_text() {
          "\n"
          "Starting Ondaro while it runs brings its window forward.\n"
          "Bad input to --new or --export prints why and exits with status 2.\n"
-         "Quit from the tray icon's menu. On a desktop without a tray, closing the\n"
-         "window minimises it instead of hiding it.\n";
+         "Quit from the tray icon's menu or with --quit. On a desktop without a tray,\n"
+         "closing the window minimises it instead of hiding it.\n";
 }
 
 std::string version_text() {

@@ -8,6 +8,8 @@
 // second steps on the same timer, so a step is one frame however many reels
 // move.
 
+import { cubicBezier } from "../theme/easing";
+
 /** The CSS roll this one stands in for: 220 ms, cubic-bezier(0.22, 1, 0.36, 1). */
 export const ROLL_MS = 220;
 /** When each step is shown, in ms after the digit changed; the last one lands. */
@@ -15,29 +17,8 @@ export const ROLL_STEP_MS = [0, 48, 96, 160] as const;
 /** The first step shows where the transition's first frame would stand. */
 const FIRST_FRAME_MS = 16;
 
-const X1 = 0.22;
-const Y1 = 1;
-const X2 = 0.36;
-const Y2 = 1;
-
-function bezier(a: number, b: number, t: number): number {
-  const u = 1 - t;
-  return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
-}
-
 /** The soft landing's progress (0 to 1) at `x`, the share of the roll's time gone by. */
-export function softLanding(x: number): number {
-  if (x <= 0) return 0;
-  if (x >= 1) return 1;
-  let low = 0;
-  let high = 1;
-  for (let i = 0; i < 30; i += 1) {
-    const mid = (low + high) / 2;
-    if (bezier(X1, X2, mid) < x) low = mid;
-    else high = mid;
-  }
-  return bezier(Y1, Y2, (low + high) / 2);
-}
+export const softLanding = cubicBezier(0.22, 1, 0.36, 1);
 
 /** Where a reel rolling from `from` to `to` stands `elapsedMs` after the change: the last step shown by then. */
 export function rollPosition(from: number, to: number, elapsedMs: number): number {

@@ -331,6 +331,20 @@ class FaultyFiles : public FileOperations {
     return real().write_durably(path, bytes);
   }
 
+  std::optional<FileError> link(const fs::path& from, const fs::path& to) const override {
+    log.push_back("link " + from.filename().string() + " -> " + to.filename().string());
+    if (step++ == fault_at) {
+      switch (fault) {
+        case Fault::kError: return "Operation not permitted";  // a file system without hard links
+        case Fault::kCrashMidway: throw Crash{};  // a link is made whole or not at all
+        case Fault::kCrashAfter:
+          (void)real().link(from, to);
+          throw Crash{};
+      }
+    }
+    return real().link(from, to);
+  }
+
   std::optional<FileError> replace(const fs::path& from, const fs::path& to) const override {
     log.push_back("replace " + from.filename().string() + " -> " + to.filename().string());
     if (step++ == fault_at) {
@@ -366,11 +380,12 @@ class SaveSteps : public DataStoreTest {
   }
 };
 
-TEST_F(SaveSteps, BackupAndMainEachGoThroughATemporaryFileAndARename) {
+TEST_F(SaveSteps, BackupAndMainEachTakeTheirPlaceThroughATemporaryNameAndARename) {
   store_two_versions();
   ASSERT_EQ(faulty.save(kCurrent), std::nullopt);
+  // The backup is the previous main file under a second name: nothing is copied.
   EXPECT_EQ(io.log, (std::vector<std::string>{
-                        "write ondaro-data.backup.json.tmp",
+                        "link ondaro-data.json -> ondaro-data.backup.json.tmp",
                         "replace ondaro-data.backup.json.tmp -> ondaro-data.backup.json",
                         "write ondaro-data.json.tmp",
                         "replace ondaro-data.json.tmp -> ondaro-data.json",
@@ -414,7 +429,7 @@ TEST_F(SaveSteps, FailedBackupStepIsIgnoredAndFailedMainStepIsReported) {
     json backup;
   };
   const Expected by_step[] = {
-      {std::nullopt, kCurrent, kFirst},          // backup's temporary file
+      {std::nullopt, kCurrent, kPrevious},       // backup's second name: copied instead
       {std::nullopt, kCurrent, kFirst},          // backup's rename
       {"Input/output error", kPrevious, kPrevious},  // main's temporary file
       {"Input/output error", kPrevious, kPrevious},  // main's rename

@@ -74,7 +74,10 @@ class CommandBridge {
   // off the main thread.
   static bool runs_on_worker(std::string_view command);
 
+  data::DataStore& store() { return services_.store; }
+
  private:
+  data::LoadedDocument load();
   CommandOutcome show_notification(const nlohmann::json& payload);
   CommandOutcome update_tray(const nlohmann::json& payload);
   CommandOutcome hide_window_to_tray();

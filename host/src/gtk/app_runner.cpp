@@ -226,11 +226,10 @@ int run_app(const StartOptions& options, char* program_name) {
       // minimised (reachable through the taskbar, Alt+Tab or Activities) instead.
       if (options.hidden && !tray.shown()) release.when_page_shows([&main_window] { main_window.show_minimized(); });
     };
-    data::DocumentPreload preload([&store] { return store.load(); },
-                                  [&](const nlohmann::json& document) {
+    data::DocumentPreload preload([&store] { return store.load_kept(); },
+                                  [&](const data::LoadedDocument& document) {
                                     // Only the host's own member; the page takes the rest.
-                                    if (document.is_object() && document.contains("settings"))
-                                      stored_settings["settings"] = document["settings"];
+                                    if (document.settings) stored_settings["settings"] = *document.settings;
                                     g_idle_add(run_once, &after_read);
                                   });
     bridge::PageEvents page_events;  // connected once the web view exists

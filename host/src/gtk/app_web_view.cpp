@@ -10,6 +10,7 @@
 #include "app/page_origin.h"
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
+#include "bridge/save_staging.h"
 #include "data/data_store.h"
 #include "data/document_text.h"
 #include "gtk/paint_mode.h"
@@ -148,20 +149,9 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
     : bridge_(bridge),
       window_operation_(std::move(window_operation)),
       automation_(automation),
-      // The save command touches only the data store, which takes one file
-      // operation at a time, so it may run on the writer thread.
-      saves_(
-          [](const nlohmann::json& document) -> bridge::SaveQueue::Outcome {
-            if (auto problem = data::document_problem(document)) return "data is not a usable document: " + *problem;
-            return std::nullopt;
-          },
-          [this](nlohmann::json document) -> bridge::SaveQueue::Outcome {
-            nlohmann::json args = nlohmann::json::object();
-            args["data"] = std::move(document);
-            auto outcome = bridge_.dispatch("save_data", args);
-            if (outcome.ok) return std::nullopt;
-            return outcome.error;
-          }) {
+      // Saves touch only the data store, which takes one file operation at a
+      // time, so they are written on the writer thread.
+      saves_([this] { return bridge_.store().write_staged(); }) {
   context_ = new_persistent_context();
   // A single page from memory: nothing is worth caching for later visits.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -362,7 +352,8 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
   gsize size = 0;
   const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
   JSCContext* context = jsc_value_get_context(value);
-  if (data && size >= kReadOffMainLoopBytes) {
+  // A save part's text is taken as it is, which is cheap at any size.
+  if (data && size >= kReadOffMainLoopBytes && !bridge::is_plain_save_part(std::string_view(data, size))) {
     queue_large_message(bytes, reply, context);  // takes the bytes
     return;
   }
@@ -399,6 +390,11 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
   }
 
   auto& call = std::get<bridge::CommandCall>(message);
+  if (call.command == "save_changes") {
+    save_parts_.drop();  // these changes are newer than a save still arriving in parts
+    queue_changes(std::move(call.args), reply, context);
+    return;
+  }
   if (call.command == "save_data") {
     save_parts_.drop();  // this save is newer than one still arriving in slices
     // Saves keep their order on the writer thread; a missing document is
@@ -431,8 +427,9 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
 
 namespace {
 
-void answer_save(PendingReply* pending, const bridge::SaveQueue::Outcome& outcome) {
-  pending->outcome = outcome ? bridge::CommandOutcome::failure(*outcome) : bridge::CommandOutcome::success("null");
+void answer_save(PendingReply* pending, bridge::SaveQueue::Reply reply) {
+  pending->outcome = reply.ok ? bridge::CommandOutcome::success(std::move(reply.text))
+                              : bridge::CommandOutcome::failure(std::move(reply.text));
   g_idle_add(deliver_pending, pending);
 }
 
@@ -450,20 +447,34 @@ struct LaterMessage {
 void AppWebView::queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context) {
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<nlohmann::json>(std::move(document));
-  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared { return std::move(*shared); },
-                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+  saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
+                   auto prepared = bridge::stage_document(bridge_.store(), *shared);
+                   *shared = nullptr;  // not needed once taken
+                   return prepared;
+                 },
+                 [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
+}
+
+void AppWebView::queue_changes(nlohmann::json args, WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new_pending(reply, context);
+  auto shared = std::make_shared<nlohmann::json>(std::move(args));
+  saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
+                   auto prepared = bridge::stage_changes(bridge_.store(), *shared);
+                   *shared = nullptr;
+                   return prepared;
+                 },
+                 [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
 }
 
 void AppWebView::queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context) {
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<std::string>(std::move(text));
-  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared {
-                   auto read = bridge::read_bridge_json(*shared);
+  saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
+                   auto prepared = bridge::stage_document_text(bridge_.store(), *shared);
                    std::string().swap(*shared);  // the text is not needed once read
-                   if (auto* error = std::get_if<std::string>(&read)) return bridge::SaveQueue::Refused{*error};
-                   return std::move(std::get<nlohmann::json>(read));
+                   return prepared;
                  },
-                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+                 [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
 }
 
 void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context) {
@@ -476,17 +487,19 @@ void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* re
          const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
          auto parsed = bridge::parse_bridge_message(std::string_view(data, size));
          text.reset();
-         if (auto* error = std::get_if<std::string>(&parsed)) return bridge::SaveQueue::Refused{*error};
+         if (auto* error = std::get_if<std::string>(&parsed))
+           return bridge::SaveQueue::Answered{{false, std::move(*error)}};
          auto& message = std::get<bridge::BridgeMessage>(parsed);
-         if (auto* call = std::get_if<bridge::CommandCall>(&message); call && call->command == "save_data") {
-           auto found = call->args.find("data");
-           if (found != call->args.end()) return std::move(*found);
+         if (auto* call = std::get_if<bridge::CommandCall>(&message)) {
+           if (call->command == "save_changes") return bridge::stage_changes(bridge_.store(), call->args);
+           if (auto found = call->args.find("data"); call->command == "save_data" && found != call->args.end())
+             return bridge::stage_document(bridge_.store(), *found);
          }
          g_idle_add(respond_later, new LaterMessage{this, std::move(message), pending->reply, pending->context});
          delete pending;  // its references now belong to the later answer
          return bridge::SaveQueue::NotASave{};
        },
-       [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+       [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
 }
 
 gboolean AppWebView::respond_later(gpointer data) {

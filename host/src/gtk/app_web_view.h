@@ -67,6 +67,7 @@ class AppWebView {
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context);
   // A document's text put together from its slices: read on the writer thread.
+  void queue_changes(nlohmann::json args, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context);
   static gboolean respond_later(gpointer data);

@@ -56,7 +56,13 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
   return {
     isDesktopShell: true,
     paintsDirectly: target.__ondaroShell?.paint === "direct",
-    loadData: () => invoke("load_data"),
+    // The document comes with the number of the host's copy it matches, so
+    // that the next saves send only what changed.
+    loadData: async () => {
+      const loaded = await invoke<{ base?: unknown; document?: unknown }>("load_document");
+      if (typeof loaded?.base === "number") saver.setBase(loaded.document, loaded.base);
+      return loaded?.document;
+    },
     saveData: (document) => save(document) as Promise<null>,
     getDataPath: () => invoke("get_data_path"),
     showNotification: (payload) => invoke("show_notification", { payload }),

@@ -98,17 +98,17 @@ void BM_ReadText(benchmark::State& state) {
 void BM_SaveChanges(benchmark::State& state) {
   ondaro::testing::TempFolder root;
   ondaro::data::DataStore store(env_for(root.path()));
-  const int tasks = static_cast<int>(state.range(0));
-  store.save(make_document(tasks));
+  const std::size_t tasks = static_cast<std::size_t>(state.range(0));
+  store.save(make_document(static_cast<int>(tasks)));
   auto loaded = store.load_kept();
   std::uint64_t base = loaded.generation;
   int round = 0;
   for (auto _ : state) {
-    json changed = make_task(tasks / 2);
+    json changed = make_task(static_cast<int>(tasks / 2));
     changed["title"] = "changed " + std::to_string(++round);
     const json changes = {{"base", base},
                           {"count", tasks},
-                          {"tasks", json::array({{{"from", 0}, {"count", tasks / 2}}, {{"task", changed}},
+                          {"tasks", json::array({{{"from", 0u}, {"count", tasks / 2}}, {{"task", changed}},
                                                  {{"from", tasks / 2 + 1}, {"count", tasks - tasks / 2 - 1}}})},
                           {"members", {{"version", 1}, {"activeTaskId", nullptr}, {"categories", json::array()}}}};
     auto staged = store.stage_changes(base, changes);

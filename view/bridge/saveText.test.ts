@@ -208,6 +208,17 @@ describe("createSaver, changes", () => {
     expect(withoutLast.tasks).toHaveLength(7);
   });
 
+  it("sends the whole document in parts when most tasks are new records", async () => {
+    const { host, send, kinds } = fakeHost();
+    const save = createSaver(send, steppingClock(0.02));
+    const doc = { version: 1, tasks: tasks(SLICED_FROM_TASKS + 10) };
+    await save(doc);
+    const renamed = { ...doc, tasks: doc.tasks.map((t) => ({ ...t, title: "renamed" })) };
+    await save(renamed);
+    expect(kinds().filter((k) => k === "changes")).toEqual([]);
+    expect(host.saved.at(-1)).toEqual(json(renamed));
+  });
+
   it("sends the whole document when the host's copy is another, within the same save", async () => {
     const { host, send, kinds } = fakeHost();
     const save = createSaver(send, steppingClock(0.02));
@@ -321,7 +332,8 @@ describe("createSaver, one save at a time", () => {
     expect(outcomes.map((o) => o.status)).toEqual(failure ? ["rejected", "rejected"] : ["fulfilled", "fulfilled"]);
     // A failed save does not keep the newer one from going.
     const saves = host.sent.map((m) => readMessage(m)).filter((m) => m.kind === "part").map((m) => m.header.savePart.save);
-    expect(new Set(saves).size).toBe(failure ? 2 : 1);
+    expect(new Set(saves).size).toBe(2);
+    expect(saves).toEqual([...saves].sort((a, b) => a - b));
     if (!failure) expect(host.saved.map((d) => (d as { tasks: { title: string }[] }).tasks[0].title)).toEqual(["Task 0 old", "Task 0 new"]);
   });
 

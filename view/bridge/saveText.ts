@@ -185,9 +185,13 @@ export function createSaver(send: Send, now: () => number = () => performance.no
   async function sendChanges(document: Document, from: Base, save: number): Promise<unknown> {
     const tasks = document.tasks.slice();
     const { tasks: _tasks, ...members } = document;
+    const items = taskChanges(from.tasks, tasks, known);
+    // So many new records would make one long message: the whole document
+    // goes instead, written in slices and sent in parts.
+    if (items.filter((item) => "task" in item).length > SLICED_FROM_TASKS) return sendWhole(document, save);
     const message = JSON.stringify({
       command: "save_changes",
-      args: { base: from.number, count: tasks.length, tasks: taskChanges(from.tasks, tasks, known), members },
+      args: { base: from.number, count: tasks.length, tasks: items, members },
     });
     const answer = await send(() => message);
     if (asksForWhole(answer)) return sendWhole(document, save);

@@ -114,6 +114,22 @@ describe("installBridge", () => {
     });
   });
 
+  it("reads the loaded document from the address the host gives, and says so when it cannot", async () => {
+    const loaded = { version: 1, tasks: [{ id: "a" }] };
+    const { target } = fakeWindow({ reply: async () => JSON.stringify({ base: 5, url: "ondaro://app/loaded-document/x.json" }) });
+    const fetched: string[] = [];
+    let status = 200;
+    (target as { fetch?: unknown }).fetch = async (url: string) => {
+      fetched.push(url);
+      return { ok: status === 200, status, json: async () => loaded };
+    };
+    const bridge = installBridge(target)!;
+    await expect(bridge.loadData()).resolves.toEqual(loaded);
+    expect(fetched).toEqual(["ondaro://app/loaded-document/x.json"]);
+    status = 404;
+    await expect(bridge.loadData()).rejects.toBe("the document could not be read (404)");
+  });
+
   it.each([
     ["an Error", new Error('save_data: missing argument "data"')],
     ["a plain text", 'save_data: missing argument "data"'],

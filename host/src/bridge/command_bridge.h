@@ -75,9 +75,10 @@ class CommandBridge {
   static bool runs_on_worker(std::string_view command);
 
   data::DataStore& store() { return services_.store; }
+  // The document a load gives: the start's read the first time, else read afresh.
+  data::LoadedDocument load();
 
  private:
-  data::LoadedDocument load();
   CommandOutcome show_notification(const nlohmann::json& payload);
   CommandOutcome update_tray(const nlohmann::json& payload);
   CommandOutcome hide_window_to_tray();

@@ -1,5 +1,7 @@
 #include "gtk/app_runner.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -226,7 +228,13 @@ int run_app(const StartOptions& options, char* program_name) {
       // minimised (reachable through the taskbar, Alt+Tab or Activities) instead.
       if (options.hidden && !tray.shown()) release.when_page_shows([&main_window] { main_window.show_minimized(); });
     };
-    data::DocumentPreload preload([&store] { return store.load_kept(); },
+    data::DocumentPreload preload([&store] {
+                                    auto loaded = store.load_kept();
+#ifdef __GLIBC__
+                                    malloc_trim(0);  // what reading it a task at a time left behind
+#endif
+                                    return loaded;
+                                  },
                                   [&](const data::LoadedDocument& document) {
                                     // Only the host's own member; the page takes the rest.
                                     if (document.settings) stored_settings["settings"] = *document.settings;

@@ -128,6 +128,23 @@ const done = arguments[arguments.length - 1];
 """
 
 
+def host_stages(log):
+    """Medians of the host's own report (ONDARO_SAVE_TRACE): taking each save
+    in (reading its text or applying its changes) and writing and syncing it."""
+    taken, written = [], []
+    try:
+        with open(log, errors="replace") as f:
+            for line in f:
+                if line.startswith("ondaro-save: "):
+                    what, ms = line.split()[1:3]
+                    (written if what == "write" else taken).append(float(ms))
+    except OSError:
+        return "?"
+    if not taken or not written:
+        return "?"
+    return f"{statistics.median(taken):.0f} / {statistics.median(written):.0f}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", default=os.path.join(HERE, "..", "..", "build", "host", "ondaro"))
@@ -138,10 +155,11 @@ def main():
     app = os.path.abspath(options.app)
 
     print("| tasks | changed | file MB | page thread block (ms) | longest main-loop wait (ms) | the same as long again without a save (ms) "
-          "| host main thread CPU, both windows (ms) | save answered after (ms) |")
-    print("|---|---|---|---|---|---|---|---|")
+          "| host main thread CPU, both windows (ms) | host: taken in / written and synced (ms) | save answered after (ms) |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for size, changes in ((int(s), c) for s in options.sizes.split(",") for c in options.changes.split(",")):
         desk = TestDesktop().start()
+        desk.env["ONDARO_SAVE_TRACE"] = "1"
         try:
             folder = os.path.join(desk.appdata, "Ondaro")
             os.makedirs(folder)
@@ -173,13 +191,14 @@ def main():
                     assert json.load(f)["tasks"][0]["title"].startswith("changed "), "the last save is on disk"
             finally:
                 session.close()
+            stages = host_stages(os.path.join(desk.root, "webdriver.log"))
         finally:
             desk.stop()
         med = lambda key: statistics.median(r[key] for r in runs)  # noqa: E731
         label = "one task" if changes == "one" else "every task"
         print(f"| {size:,} | {label} | {megabytes:.1f} | {med('pageBlock'):.0f} | {med('longestPing'):.0f} | "
               f"{med('quietBlock'):.0f} / {med('quietPing'):.0f} | {med('hostCpu'):.0f} | "
-              f"{med('total'):.0f} |",
+              f"{stages} | {med('total'):.0f} |",
               flush=True)
 
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "data/document_text.h"
 
 namespace ondaro::data {
@@ -48,6 +51,71 @@ TEST(StoredDocument, WritesExactlyTheStoredTextOfTheWholeDocument) {
     EXPECT_EQ(std::get<StoredDocument>(from_value).text(), expected);
     EXPECT_EQ(read_ok(expected).text(), expected) << "the stored text reads back to itself";
     EXPECT_EQ(read_ok(text).text_size(), expected.size());
+  }
+}
+
+// A stored file's tasks are taken as they are when they are exactly in the
+// stored form; anything near it but not quite is read and written again.
+TEST(StoredDocument, TasksNearTheStoredFormComeOutInIt) {
+  const char* const tasks[] = {
+      "{\n      \"a\": [\n        1,\n        -2,\n        \"x\\u001f\\n\"\n      ],\n      \"b\": {}\n    }",  // the form itself
+      "{\n      \"b\": 1,\n      \"a\": 2\n    }",                  // members out of order
+      "{\n      \"a\": 1,\n      \"a\": 2\n    }",                  // a member twice
+      "{\n      \"a\": 1\n      }",                                   // indented otherwise
+      "{\"a\": 1}",                                                   // on one line
+      "-0", "1.0", "1e5", "0.1", "-0.0",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "\"\\u0041\"", "\"\\/\"", "\"\\u001F\"", "\"\\u000a\"", "\"\\u007f\"", "\"\\ud83d\\ude00\"", "\"\x7f\"",
+      "\"\xF0\x9F\x98\x80\"", "[\n      [],\n      {}\n    ]", "[ ]", "true", "null",
+  };
+  for (const char* task : tasks) {
+    SCOPED_TRACE(task);
+    const std::string text = std::string("{\n  \"tasks\": [\n    ") + task + "\n  ],\n  \"version\": 1\n}";
+    const auto value = parse_document_text(text);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(read_ok(text).text(), to_document_text(*value));
+  }
+  // Broken in the middle of the stored form: not JSON either way.
+  for (const char* broken : {"{\n      \"a\": \n    }", "[\n      1,\n    ]", "\"\xC3\x28\"", "\"a", "01", "-"}) {
+    SCOPED_TRACE(broken);
+    const std::string text = std::string("{\n  \"tasks\": [\n    ") + broken + "\n  ],\n  \"version\": 1\n}";
+    auto read = StoredDocument::read(text);
+    ASSERT_TRUE(std::holds_alternative<ReadProblem>(read));
+    EXPECT_EQ(std::get<ReadProblem>(read).kind, ReadProblem::kNotJson);
+  }
+}
+
+// Random documents, as the page sends them (one line) and as they are stored.
+TEST(StoredDocument, RandomDocumentsComeOutAsTheWholeDocumentIsWritten) {
+  std::mt19937 random(33);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string letters[] = {"a", "B", "id", "title", "é", "\t", "\"", "\\", "😀", "zz", "", "\x01", "\x7f"};
+  std::function<json(int)> make = [&](int depth) -> json {
+    switch (depth > 3 ? pick(5) : pick(7)) {
+      case 0: return nullptr;
+      case 1: return pick(2) == 0;
+      case 2: return static_cast<std::int64_t>(random()) - (1LL << 31);
+      case 3: return (static_cast<double>(random()) - 2e9) / 1e3;
+      case 4: return letters[pick(13)] + letters[pick(13)];
+      case 5: {
+        json array = json::array();
+        for (int i = pick(4); i > 0; --i) array.push_back(make(depth + 1));
+        return array;
+      }
+      default: {
+        json object = json::object();
+        for (int i = pick(5); i > 0; --i) object[letters[pick(13)] + letters[pick(13)]] = make(depth + 1);
+        return object;
+      }
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    json document = {{"version", 1}, {"tasks", json::array()}, {"other", make(2)}};
+    for (int i = pick(6); i > 0; --i) document["tasks"].push_back(make(1));
+    const std::string expected = to_document_text(document);
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(read_ok(document.dump()).text(), expected);
+    EXPECT_EQ(read_ok(expected).text(), expected);
   }
 }
 

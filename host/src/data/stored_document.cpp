@@ -61,6 +61,182 @@ std::size_t value_end(std::string_view text, std::size_t at) {
   return i;
 }
 
+// Checks that text[at..] holds a value exactly as the stored text writes it
+// when it starts `indent` spaces in, and moves `at` past it; false at the
+// first byte that differs from that form (or is not JSON at all). The stored
+// file is written in this form, so its tasks are taken as they are, without
+// being read into values and written again. Anything else (numbers with a
+// fraction or an exponent, escapes written otherwise, members out of order)
+// is left to the full reading.
+class StoredForm {
+ public:
+  explicit StoredForm(std::string_view text) : text_(text) {}
+
+  bool value(std::size_t& at, unsigned indent) const {
+    if (at >= text_.size()) return false;
+    switch (text_[at]) {
+      case '{': return object(at, indent);
+      case '[': return array(at, indent);
+      case '"': return string(at, nullptr);
+      case 't': return word(at, "true");
+      case 'f': return word(at, "false");
+      case 'n': return word(at, "null");
+      default: return number(at);
+    }
+  }
+
+ private:
+  bool word(std::size_t& at, std::string_view w) const {
+    if (text_.substr(at, w.size()) != w) return false;
+    at += w.size();
+    return true;
+  }
+
+  // "\n" and `indent` spaces.
+  bool line(std::size_t& at, unsigned indent) const {
+    if (at >= text_.size() || text_[at] != '\n') return false;
+    ++at;
+    if (text_.size() - at < indent) return false;
+    for (unsigned i = 0; i < indent; ++i) {
+      if (text_[at + i] != ' ') return false;
+    }
+    at += indent;
+    return true;
+  }
+
+  template <typename Member>
+  bool items(std::size_t& at, unsigned indent, char close, Member member) const {
+    ++at;  // the opening bracket
+    if (at < text_.size() && text_[at] == close) {
+      ++at;
+      return true;
+    }
+    for (bool first = true;; first = false) {
+      if (!first) {
+        if (at >= text_.size() || text_[at] != ',') break;
+        ++at;
+      }
+      if (!line(at, indent + 2) || !member(at)) return false;
+    }
+    return line(at, indent) && at < text_.size() && text_[at++] == close;
+  }
+
+  bool object(std::size_t& at, unsigned indent) const {
+    std::string previous, key;
+    bool first = true;
+    return items(at, indent, '}', [&](std::size_t& p) {
+      key.clear();
+      if (!string(p, &key)) return false;
+      // Members in ascending byte order, each once.
+      if (!first && !(previous < key)) return false;
+      first = false;
+      previous.swap(key);
+      if (text_.substr(p, 2) != ": ") return false;
+      p += 2;
+      return value(p, indent + 2);
+    });
+  }
+
+  bool array(std::size_t& at, unsigned indent) const {
+    return items(at, indent, ']', [&](std::size_t& p) { return value(p, indent + 2); });
+  }
+
+  // A string with only the escapes the stored text writes; its bytes go to
+  // `decoded` when given.
+  bool string(std::size_t& at, std::string* decoded) const {
+    std::size_t i = at + 1;
+    for (;;) {
+      if (i >= text_.size()) return false;
+      const auto c = static_cast<unsigned char>(text_[i]);
+      if (c == '"') break;
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (i + 1 >= text_.size()) return false;
+        char plain;
+        switch (text_[i + 1]) {
+          case '"': plain = '"'; break;
+          case '\\': plain = '\\'; break;
+          case 'b': plain = '\b'; break;
+          case 't': plain = '\t'; break;
+          case 'n': plain = '\n'; break;
+          case 'f': plain = '\f'; break;
+          case 'r': plain = '\r'; break;
+          case 'u': {
+            // Only the other control characters, as \u00 and two lower-case hex digits.
+            if (text_.substr(i + 2, 2) != "00" || i + 6 > text_.size()) return false;
+            const auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1; };
+            const int high = hex(text_[i + 4]), low = hex(text_[i + 5]);
+            if (high < 0 || high > 1 || low < 0) return false;
+            plain = static_cast<char>(high * 16 + low);
+            if (plain == '\b' || plain == '\t' || plain == '\n' || plain == '\f' || plain == '\r') return false;
+            if (decoded) decoded->push_back(plain);
+            i += 6;
+            continue;
+          }
+          default: return false;
+        }
+        if (decoded) decoded->push_back(plain);
+        i += 2;
+        continue;
+      }
+      if (c < 0x80) {
+        if (decoded) decoded->push_back(static_cast<char>(c));
+        ++i;
+        continue;
+      }
+      const std::size_t run = utf8_run(i);
+      if (run == 0) return false;
+      if (decoded) decoded->append(text_.substr(i, run));
+      i += run;
+    }
+    at = i + 1;
+    return true;
+  }
+
+  // Length of the UTF-8 sequence at text_[i] (its first byte 0x80 or more), 0 when it is none.
+  std::size_t utf8_run(std::size_t i) const {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text_[k]); };
+    const unsigned char c = byte(i);
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else return 0;
+    if (i + len > text_.size() || byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    }
+    return len;
+  }
+
+  // Whole numbers only, as written back: no "-0", no leading zero, within
+  // 64 bits (else they are read as fractions).
+  bool number(std::size_t& at) const {
+    std::size_t i = at;
+    const bool negative = text_[i] == '-';
+    if (negative) ++i;
+    const std::size_t digits_from = i;
+    while (i < text_.size() && text_[i] >= '0' && text_[i] <= '9') ++i;
+    const std::string_view digits = text_.substr(digits_from, i - digits_from);
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+    if (i < text_.size() && (text_[i] == '.' || text_[i] == 'e' || text_[i] == 'E')) return false;
+    if (negative && digits == "0") return false;
+    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+    if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)) return false;
+    at = i;
+    return true;
+  }
+
+  std::string_view text_;
+};
+
 std::optional<json> parse_slice(std::string_view text) {
   json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
@@ -123,12 +299,22 @@ std::variant<StoredDocument, ReadProblem> StoredDocument::read(std::string_view 
       if (at < text.size() && text[at] == ']') {
         ++at;
       } else {
+        const StoredForm stored_form(text);
         for (;;) {
-          const std::size_t end = value_end(text, at);
-          if (end == std::string_view::npos) return not_json();
-          auto task = parse_slice(text.substr(at, end - at));
-          if (!task) return not_json();
-          document.tasks_.push_back(task_piece(*task));
+          std::size_t end = at;
+          if (stored_form.value(end, 4)) {
+            // Already as the stored text writes it: taken as it is.
+            std::string piece;
+            piece.reserve(4 + end - at);
+            piece.append(4, ' ').append(text.substr(at, end - at));
+            document.tasks_.push_back(std::make_shared<const std::string>(std::move(piece)));
+          } else {
+            end = value_end(text, at);
+            if (end == std::string_view::npos) return not_json();
+            auto task = parse_slice(text.substr(at, end - at));
+            if (!task) return not_json();
+            document.tasks_.push_back(task_piece(*task));
+          }
           at = skip_space(text, end);
           if (at < text.size() && text[at] == ',') {
             at = skip_space(text, at + 1);

@@ -85,6 +85,19 @@ void give_back_free_memory() {
 #endif
 }
 
+// Save measurement (host/bench/save_stall.py): with ONDARO_SAVE_TRACE set,
+// report on the error stream how long each save took to take in (read the
+// text or apply the changes) and how long each write took, in ms.
+template <typename Step>
+auto traced(const char* what, Step step) {
+  static const bool tracing = g_getenv("ONDARO_SAVE_TRACE") != nullptr;
+  if (!tracing) return step();
+  const gint64 started = g_get_monotonic_time();
+  auto result = step();
+  g_printerr("ondaro-save: %s %.1f\n", what, static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
+  return result;
+}
+
 // A reply that crosses back from a worker thread to the main loop.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -167,7 +180,7 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
       // Saves touch only the data store, which takes one file operation at a
       // time, so they are written on the writer thread.
       saves_([this] {
-        auto outcome = bridge_.store().write_staged();
+        auto outcome = traced("write", [this] { return bridge_.store().write_staged(); });
         give_back_free_memory();
         return outcome;
       }) {
@@ -472,7 +485,7 @@ void AppWebView::queue_save(nlohmann::json document, WebKitScriptMessageReply* r
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<nlohmann::json>(std::move(document));
   saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
-                   auto prepared = bridge::stage_document(bridge_.store(), *shared);
+                   auto prepared = traced("take-value", [&] { return bridge::stage_document(bridge_.store(), *shared); });
                    *shared = nullptr;  // not needed once taken
                    return prepared;
                  },
@@ -483,7 +496,7 @@ void AppWebView::queue_changes(nlohmann::json args, WebKitScriptMessageReply* re
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<nlohmann::json>(std::move(args));
   saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
-                   auto prepared = bridge::stage_changes(bridge_.store(), *shared);
+                   auto prepared = traced("take-changes", [&] { return bridge::stage_changes(bridge_.store(), *shared); });
                    *shared = nullptr;
                    return prepared;
                  },
@@ -494,7 +507,7 @@ void AppWebView::queue_document_text(std::string text, WebKitScriptMessageReply*
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<std::string>(std::move(text));
   saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
-                   auto prepared = bridge::stage_document_text(bridge_.store(), *shared);
+                   auto prepared = traced("take-text", [&] { return bridge::stage_document_text(bridge_.store(), *shared); });
                    std::string().swap(*shared);  // the text is not needed once read
                    return prepared;
                  },

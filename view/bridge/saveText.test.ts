@@ -188,7 +188,7 @@ describe("createSaver, changes", () => {
     ["many tasks changed", (d) => ({ ...d, tasks: d.tasks.map((t, i) => (i % 3 === 0 ? changed(d, i, "moved") : t)) }), 3],
     ["tasks in another order", (d) => ({ ...d, tasks: [...d.tasks].reverse() }), 0],
     ["a task twice", (d) => ({ ...d, tasks: [...d.tasks, d.tasks[0]] }), 0],
-    ["a deleted task restored, unchanged", (d, removed) => ({ ...d, tasks: [...d.tasks, removed[0]] }), 1],
+    ["a deleted task restored, unchanged", (d, removed) => ({ ...d, tasks: [...d.tasks, removed[0] as Doc["tasks"][number]] }), 1],
     ["a hole and a text", (d) => ({ ...d, tasks: [...d.tasks, undefined, "text"] as Doc["tasks"] }), 2],
     ["all tasks gone", (d) => ({ ...d, tasks: [] }), 0],
     ["members only", (d) => ({ ...d, categories: [{ id: "c" }], extra: { kept: true } }), 0],

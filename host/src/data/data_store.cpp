@@ -137,6 +137,7 @@ std::string DataStore::read_stored(const DataFiles& f) const {
     kept.stored_known = true;
     kept.main_stamp = main_stamp;
     kept.main_usable = candidate == f.main;
+    kept.any_usable = true;
     // The page gets the file's own text, read as the store read it, without
     // the indentation.
     if (auto repaired = replace_lone_surrogate_escapes(*text)) *text = std::move(*repaired);
@@ -148,6 +149,7 @@ std::string DataStore::read_stored(const DataFiles& f) const {
   kept.stored_known = true;
   kept.main_stamp = main_stamp;
   kept.main_usable = false;
+  kept.any_usable = false;
   kept.stored_settings.reset();
   return default_document().dump();
 }
@@ -211,8 +213,16 @@ void DataStore::refresh_stored(const DataFiles& f) const {
     if (auto settings = stored->find("settings"); settings != stored->end()) kept.stored_settings = *settings;
   }
   kept.main_usable = main.has_value();
+  kept.any_usable = stored != nullptr;
   kept.main_stamp = now;
   kept.stored_known = true;
+}
+
+bool DataStore::stored_document_is_damaged() const {
+  std::lock_guard lock(*files_mutex_);
+  const DataFiles f = files();
+  refresh_stored(f);
+  return kept_->main_stamp.has_value() && !kept_->any_usable;
 }
 
 std::optional<std::string> DataStore::write_kept(const DataFiles& f) const {
@@ -241,6 +251,7 @@ std::optional<std::string> DataStore::write_kept(const DataFiles& f) const {
   kept.staged = false;
   kept.main_stamp = io_->stamp(f.main);
   kept.main_usable = true;
+  kept.any_usable = true;
   kept.stored_known = true;
   kept.stored_settings = document.settings();
   return std::nullopt;

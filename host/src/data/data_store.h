@@ -92,6 +92,11 @@ class DataStore {
   // overwritten by the older tasks read here.
   std::optional<std::string> replace_settings(const nlohmann::json& settings) const;
 
+  // The main file is there, but neither it nor the backup holds a usable
+  // document (known without reading them while the main file is as the
+  // store left it).
+  bool stored_document_is_damaged() const;
+
   // Full path of the main file as UTF-8 text (the folder is created).
   std::string path() const;
 
@@ -107,7 +112,8 @@ class DataStore {
     // unchanged, the store knows it without reading it again.
     std::optional<FileStamp> main_stamp;
     bool main_usable = false;
-    bool stored_known = false;  // the three above hold
+    bool any_usable = false;  // main or backup
+    bool stored_known = false;  // the four above hold
     std::optional<nlohmann::json> stored_settings;
   };
   // With the lock held: brings what is known of the stored files up to date,

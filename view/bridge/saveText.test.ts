@@ -301,6 +301,7 @@ describe("taskChanges", () => {
       { from: 0, count: 1 },
     ]);
     expect(taskChanges(base, [], known)).toEqual([]);
+    expect(taskChanges(base, [fresh, base[0], { id: "m" }], known, 1)).toBeNull();
   });
 });
 

@@ -20,7 +20,7 @@ export const SLICED_FROM_TASKS = 500;
 /** Longest stretch of writing before the page gets its thread back. */
 const SLICE_MS = 3;
 /** Characters of document text per part message. */
-export const PART_CHARS = 1024 * 1024;
+export const PART_CHARS = 256 * 1024;
 
 // Sends the text `text()` gives and settles with the host's answer read as
 // JSON; a throw while writing the text becomes a rejection.
@@ -64,11 +64,17 @@ export type ChangeItem = { from: number; count: number } | { task: unknown };
  * neither at the next position nor later in the base is looked up by a map,
  * built only when needed (tasks moved backwards).
  */
-export function taskChanges(base: readonly unknown[], tasks: readonly unknown[], known: WeakSet<object>): ChangeItem[] {
+export function taskChanges(
+  base: readonly unknown[],
+  tasks: readonly unknown[],
+  known: WeakSet<object>,
+  mostRecords = Infinity,
+): ChangeItem[] | null {
   const items: ChangeItem[] = [];
   let run: { from: number; count: number } | null = null;
   let next = 0;
   let positions: Map<unknown, number> | null = null;
+  let records = 0;
   const keep = (at: number) => {
     if (run && run.from + run.count === at) {
       run.count += 1;
@@ -99,6 +105,8 @@ export function taskChanges(base: readonly unknown[], tasks: readonly unknown[],
     }
     run = null;
     items.push({ task: asArrayMember(task) });
+    // Past `mostRecords` new records the caller sends the whole document.
+    if ((records += 1) > mostRecords) return null;
   }
   return items;
 }
@@ -121,15 +129,30 @@ export function createSaver(send: Send, now: () => number = () => performance.no
   let waiting: { document: unknown; settled: Promise<unknown>; resolve: (v: unknown) => void; reject: (e: unknown) => void } | null =
     null;
 
+  function rememberTask(task: unknown): void {
+    if (typeof task !== "object" || task === null || known.has(task)) return;
+    known.add(task);
+    Object.freeze(task);
+    const events = (task as { events?: unknown }).events;
+    if (Array.isArray(events)) Object.freeze(events);
+  }
+
   function remember(tasks: readonly unknown[], number: number): void {
-    for (const task of tasks) {
-      if (typeof task !== "object" || task === null || known.has(task)) continue;
-      known.add(task);
-      Object.freeze(task);
-      const events = (task as { events?: unknown }).events;
-      if (Array.isArray(events)) Object.freeze(events);
-    }
+    for (const task of tasks) rememberTask(task);
     base = { tasks: tasks.slice(), number };
+  }
+
+  // As remember, a slice at a time: after a whole save of many tasks.
+  async function rememberInSlices(tasks: readonly unknown[], number: number): Promise<void> {
+    let sliceStart = now();
+    for (const task of tasks) {
+      rememberTask(task);
+      if (now() - sliceStart >= SLICE_MS) {
+        await yieldToPage();
+        sliceStart = now();
+      }
+    }
+    base = { tasks, number };
   }
 
   // The document's text in parts of about PART_CHARS, written a slice of
@@ -178,17 +201,17 @@ export function createSaver(send: Send, now: () => number = () => performance.no
     }
     // The last part's answer is the save's outcome.
     const number = baseNumber(answer);
-    if (number !== null) remember(tasks, number);
+    if (number !== null) await rememberInSlices(tasks, number);
     return null;
   }
 
   async function sendChanges(document: Document, from: Base, save: number): Promise<unknown> {
     const tasks = document.tasks.slice();
     const { tasks: _tasks, ...members } = document;
-    const items = taskChanges(from.tasks, tasks, known);
     // So many new records would make one long message: the whole document
     // goes instead, written in slices and sent in parts.
-    if (items.filter((item) => "task" in item).length > SLICED_FROM_TASKS) return sendWhole(document, save);
+    const items = taskChanges(from.tasks, tasks, known, SLICED_FROM_TASKS);
+    if (!items) return sendWhole(document, save);
     const message = JSON.stringify({
       command: "save_changes",
       args: { base: from.number, count: tasks.length, tasks: items, members },

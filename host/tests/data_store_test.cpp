@@ -571,6 +571,16 @@ TEST_F(KeptDocument, AFailedWriteKeepsTheChangeForTheNextWrite) {
   io.fault_at = 2;  // the main file's temporary file
   EXPECT_EQ(faulty.write_staged(), std::optional<std::string>("Input/output error"));
   EXPECT_EQ(read_text(main_file()), to_document_text(stored));
+  // Neither a load nor a settings change in between drops it.
+  EXPECT_EQ(json::parse(faulty.load_kept().text)["tasks"][0]["title"], "A2");
+  io.fault_at = -1;
+  ASSERT_EQ(faulty.replace_settings({{"globalShortcut", "Alt+M"}}), std::nullopt);
+  EXPECT_EQ(json::parse(read_text(main_file()))["settings"], json({{"globalShortcut", "Alt+M"}}));
+  io.fault_at = 2;
+  io.step = 0;
+  ASSERT_TRUE(std::holds_alternative<Staged>(
+      faulty.stage_changes(faulty.load_kept().generation, first_retitled(faulty.load_kept().generation, task_of("a", "A2")))));
+  EXPECT_EQ(faulty.write_staged(), std::optional<std::string>("Input/output error"));
   io.fault_at = -1;
   ASSERT_EQ(faulty.write_staged(), std::nullopt);
   EXPECT_EQ(json::parse(read_text(main_file()))["tasks"][0]["title"], "A2");

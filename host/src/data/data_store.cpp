@@ -100,8 +100,10 @@ std::optional<std::string> DataStore::replace_settings(const json& settings) con
   const DataFiles f = files();
   auto& kept = *kept_;
   // The kept document is the stored one while the main file is as the store
-  // left it; otherwise what a load returns now is read.
-  if (!kept.document || !kept.stored_known || io_->stamp(f.main) != kept.main_stamp) (void)read_stored(f);
+  // left it; otherwise what a load returns now is read, unless the kept one
+  // holds changes still to be written (they are written with the settings).
+  if (!kept.document || (!kept.staged && (!kept.stored_known || io_->stamp(f.main) != kept.main_stamp)))
+    (void)read_stored(f);
   kept.document->set_settings(settings);
   kept.stored_settings = settings;
   kept.staged = true;
@@ -112,8 +114,11 @@ LoadedDocument DataStore::load_kept() const {
   std::lock_guard lock(*files_mutex_);
   const DataFiles f = files();
   auto& kept = *kept_;
-  if (kept.document && !kept.staged && kept.stored_known && kept.main_usable &&
-      io_->stamp(f.main) == kept.main_stamp) {
+  // Changes taken in but not yet written (a write under way, or one that
+  // failed) are what the page meant: they are handed out, and never dropped
+  // for what the file still holds.
+  if (kept.document && (kept.staged || (kept.stored_known && kept.main_usable &&
+                                        io_->stamp(f.main) == kept.main_stamp))) {
     std::string text = kept.document->text();
     compact_json_text(text);
     return {std::move(text), kept.generation, kept.document->settings()};
@@ -156,7 +161,6 @@ std::string DataStore::read_stored(const DataFiles& f) const {
 
 Staged DataStore::stage(StoredDocument document) const {
   auto& kept = *kept_;
-  kept.document.reset();  // the old one goes first: never two large documents at once
   kept.document = std::move(document);
   kept.generation += 1;
   kept.staged = true;

@@ -62,7 +62,8 @@ class DataStore {
 
   // Loads as above and keeps the document, so that changes can be made to
   // it; when the kept document is what the main file holds, it is not read
-  // again. Never writes.
+  // again, and changes taken in but not yet written are part of what it
+  // gives. Never writes.
   LoadedDocument load_kept() const;
 
   // Each takes a new version of the document into the kept one, in memory,

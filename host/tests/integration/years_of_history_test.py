@@ -182,7 +182,10 @@ class YearsOfHistory(unittest.TestCase):
           const handler = window.webkit.messageHandlers[window.__ondaroShell.handler];
           const post = handler.postMessage.bind(handler);
           window.__inFlight = 0; window.__mostInFlight = 0;
+          const isSave = (text) => text.startsWith('{"savePart":') ||
+            text.startsWith('{"command":"save_changes"') || text.startsWith('{"command":"save_data"');
           handler.postMessage = (text) => {
+            if (!isSave(text)) return post(text);
             window.__mostInFlight = Math.max(window.__mostInFlight, ++window.__inFlight);
             return post(text).finally(() => { window.__inFlight -= 1; });
           };

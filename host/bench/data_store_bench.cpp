@@ -1,10 +1,15 @@
 // Save and load of realistic documents: each task carries the members a
-// finished task has and a typical history of events.
+// finished task has and a typical history of events. Beside each save, the
+// floor: writing and syncing the same number of bytes, and nothing else.
+//   cmake --build build --target data_store_bench && build/host/data_store_bench
 #include <benchmark/benchmark.h>
 
 #include <map>
 
 #include "data/data_store.h"
+#include "data/document_text.h"
+#include "data/file_io.h"
+#include "data/stored_document.h"
 #include "../tests/temp_folder.h"
 
 using nlohmann::json;
@@ -57,6 +62,7 @@ ondaro::data::EnvLookup env_for(const std::filesystem::path& root) {
   };
 }
 
+// A whole document given as a value (the host's own saves, "save_data").
 void BM_Save(benchmark::State& state) {
   ondaro::testing::TempFolder root;
   ondaro::data::DataStore store(env_for(root.path()));
@@ -68,6 +74,60 @@ void BM_Save(benchmark::State& state) {
   }
 }
 
+// A whole document sent by the page as text: read a task at a time, then written.
+void BM_SaveText(benchmark::State& state) {
+  ondaro::testing::TempFolder root;
+  ondaro::data::DataStore store(env_for(root.path()));
+  const std::string text = make_document(static_cast<int>(state.range(0))).dump();
+  store.save(json::parse(text));
+  for (auto _ : state) {
+    auto staged = store.stage_text(text);
+    if (std::holds_alternative<ondaro::data::ReadProblem>(staged)) state.SkipWithError("refused");
+    if (auto error = store.write_staged()) state.SkipWithError(error->c_str());
+  }
+}
+
+// Only the reading of such a text (the "parse and check" stage).
+void BM_ReadText(benchmark::State& state) {
+  const std::string text = make_document(static_cast<int>(state.range(0))).dump();
+  for (auto _ : state) benchmark::DoNotOptimize(ondaro::data::StoredDocument::read(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// What the page sends for one changed task: the rest is kept.
+void BM_SaveChanges(benchmark::State& state) {
+  ondaro::testing::TempFolder root;
+  ondaro::data::DataStore store(env_for(root.path()));
+  const std::size_t tasks = static_cast<std::size_t>(state.range(0));
+  store.save(make_document(static_cast<int>(tasks)));
+  auto loaded = store.load_kept();
+  std::uint64_t base = loaded.generation;
+  int round = 0;
+  for (auto _ : state) {
+    json changed = make_task(static_cast<int>(tasks / 2));
+    changed["title"] = "changed " + std::to_string(++round);
+    const json changes = {{"base", base},
+                          {"count", tasks},
+                          {"tasks", json::array({{{"from", 0u}, {"count", tasks / 2}}, {{"task", changed}},
+                                                 {{"from", tasks / 2 + 1}, {"count", tasks - tasks / 2 - 1}}})},
+                          {"members", {{"version", 1}, {"activeTaskId", nullptr}, {"categories", json::array()}}}};
+    auto staged = store.stage_changes(base, changes);
+    if (!std::holds_alternative<ondaro::data::Staged>(staged)) state.SkipWithError("not taken");
+    else base = std::get<ondaro::data::Staged>(staged).generation;
+    if (auto error = store.write_staged()) state.SkipWithError(error->c_str());
+  }
+}
+
+// The physical floor: the same number of bytes written and synced once.
+void BM_WriteAndSyncFloor(benchmark::State& state) {
+  ondaro::testing::TempFolder root;
+  const std::string text = ondaro::data::to_document_text(make_document(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    if (auto error = ondaro::data::write_file_durably(root.path() / "floor", text)) state.SkipWithError(error->c_str());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void BM_Load(benchmark::State& state) {
   ondaro::testing::TempFolder root;
   ondaro::data::DataStore store(env_for(root.path()));
@@ -75,8 +135,24 @@ void BM_Load(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(store.load());
 }
 
+// The start's read: the file read and checked a task at a time, kept for
+// changes, and handed on as compact text (a fresh store each time, as at start).
+void BM_LoadAtStart(benchmark::State& state) {
+  ondaro::testing::TempFolder root;
+  ondaro::data::DataStore(env_for(root.path())).save(make_document(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    ondaro::data::DataStore store(env_for(root.path()));
+    benchmark::DoNotOptimize(store.load_kept());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Save)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveText)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadText)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveChanges)->Arg(1000)->Arg(10000)->Arg(55000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteAndSyncFloor)->Arg(10000)->Arg(55000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAtStart)->Arg(10000)->Arg(55000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -19,7 +19,11 @@ The host's main-thread CPU time over both windows (the save and the quiet
 one, round trips included) is shown too: on a busy machine the waits include
 time spent waiting for a core.
 
-Usage: save_stall.py [--app build/host/ondaro] [--sizes 1000,5000,10000] [--saves 5]"""
+Each save is made as the task store makes one: a new document with one task
+replaced ("one task"), or with every task a new object ("every task"), which
+sends every record, as the first save after a failed one does.
+
+Usage: save_stall.py [--app build/host/ondaro] [--sizes 1000,5000,10000] [--saves 5] [--changes one,all]"""
 
 import argparse
 import json
@@ -73,8 +77,15 @@ def make_task(i):
 SAVE_ONCE = """
 const done = arguments[arguments.length - 1];
 (async () => {
-  const doc = window.__benchDoc;
-  doc.tasks[0].title = 'changed ' + Math.random();
+  // A new document as the task store makes one: one task replaced, or (when
+  // asked) every task a new object, so that every record is sent.
+  const old = window.__benchDoc;
+  const tasks = arguments[0] === 'all'
+    ? old.tasks.map((t) => ({ ...t }))
+    : old.tasks.slice();
+  tasks[0] = { ...old.tasks[0], title: 'changed ' + Math.random() };
+  const doc = { ...old, tasks };
+  window.__benchDoc = doc;
   await new Promise((resolve) => setTimeout(resolve, 50));
   // The page thread's longest block: the longest gap between turns of a
   // probe that sleeps a millisecond (four, as timers nest) between turns.
@@ -117,19 +128,38 @@ const done = arguments[arguments.length - 1];
 """
 
 
+def host_stages(log):
+    """Medians of the host's own report (ONDARO_SAVE_TRACE): taking each save
+    in (reading its text or applying its changes) and writing and syncing it."""
+    taken, written = [], []
+    try:
+        with open(log, errors="replace") as f:
+            for line in f:
+                if line.startswith("ondaro-save: "):
+                    what, ms = line.split()[1:3]
+                    (written if what == "write" else taken).append(float(ms))
+    except OSError:
+        return "?"
+    if not taken or not written:
+        return "?"
+    return f"{statistics.median(taken):.0f} / {statistics.median(written):.0f}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", default=os.path.join(HERE, "..", "..", "build", "host", "ondaro"))
     parser.add_argument("--sizes", default="1000,5000,10000")
     parser.add_argument("--saves", type=int, default=5)
+    parser.add_argument("--changes", default="one,all")
     options = parser.parse_args()
     app = os.path.abspath(options.app)
 
-    print("| tasks | file MB | page thread block (ms) | longest main-loop wait (ms) | the same as long again without a save (ms) "
-          "| host main thread CPU, both windows (ms) | save answered after (ms) |")
-    print("|---|---|---|---|---|---|---|")
-    for size in (int(s) for s in options.sizes.split(",")):
+    print("| tasks | changed | file MB | page thread block (ms) | longest main-loop wait (ms) | the same as long again without a save (ms) "
+          "| host main thread CPU, both windows (ms) | host: taken in / written and synced (ms) | save answered after (ms) |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for size, changes in ((int(s), c) for s in options.sizes.split(",") for c in options.changes.split(",")):
         desk = TestDesktop().start()
+        desk.env["ONDARO_SAVE_TRACE"] = "1"
         try:
             folder = os.path.join(desk.appdata, "Ondaro")
             os.makedirs(folder)
@@ -151,7 +181,7 @@ def main():
                 runs = []
                 for _ in range(options.saves):
                     before = thread_cpu_ms(host)
-                    result = session.execute_async(SAVE_ONCE, timeout=120)
+                    result = session.execute_async(SAVE_ONCE, changes, timeout=120)
                     result["hostCpu"] = thread_cpu_ms(host) - before
                     if result.get("failure"):
                         raise AssertionError(result["failure"])
@@ -161,12 +191,14 @@ def main():
                     assert json.load(f)["tasks"][0]["title"].startswith("changed "), "the last save is on disk"
             finally:
                 session.close()
+            stages = host_stages(os.path.join(desk.root, "webdriver.log"))
         finally:
             desk.stop()
         med = lambda key: statistics.median(r[key] for r in runs)  # noqa: E731
-        print(f"| {size:,} | {megabytes:.1f} | {med('pageBlock'):.0f} | {med('longestPing'):.0f} | "
+        label = "one task" if changes == "one" else "every task"
+        print(f"| {size:,} | {label} | {megabytes:.1f} | {med('pageBlock'):.0f} | {med('longestPing'):.0f} | "
               f"{med('quietBlock'):.0f} / {med('quietPing'):.0f} | {med('hostCpu'):.0f} | "
-              f"{med('total'):.0f} |",
+              f"{stages} | {med('total'):.0f} |",
               flush=True)
 
 

@@ -331,6 +331,20 @@ class FaultyFiles : public FileOperations {
     return real().write_durably(path, bytes);
   }
 
+  std::optional<FileError> link(const fs::path& from, const fs::path& to) const override {
+    log.push_back("link " + from.filename().string() + " -> " + to.filename().string());
+    if (step++ == fault_at) {
+      switch (fault) {
+        case Fault::kError: return "Operation not permitted";  // a file system without hard links
+        case Fault::kCrashMidway: throw Crash{};  // a link is made whole or not at all
+        case Fault::kCrashAfter:
+          (void)real().link(from, to);
+          throw Crash{};
+      }
+    }
+    return real().link(from, to);
+  }
+
   std::optional<FileError> replace(const fs::path& from, const fs::path& to) const override {
     log.push_back("replace " + from.filename().string() + " -> " + to.filename().string());
     if (step++ == fault_at) {
@@ -366,11 +380,12 @@ class SaveSteps : public DataStoreTest {
   }
 };
 
-TEST_F(SaveSteps, BackupAndMainEachGoThroughATemporaryFileAndARename) {
+TEST_F(SaveSteps, BackupAndMainEachTakeTheirPlaceThroughATemporaryNameAndARename) {
   store_two_versions();
   ASSERT_EQ(faulty.save(kCurrent), std::nullopt);
+  // The backup is the previous main file under a second name: nothing is copied.
   EXPECT_EQ(io.log, (std::vector<std::string>{
-                        "write ondaro-data.backup.json.tmp",
+                        "link ondaro-data.json -> ondaro-data.backup.json.tmp",
                         "replace ondaro-data.backup.json.tmp -> ondaro-data.backup.json",
                         "write ondaro-data.json.tmp",
                         "replace ondaro-data.json.tmp -> ondaro-data.json",
@@ -414,7 +429,7 @@ TEST_F(SaveSteps, FailedBackupStepIsIgnoredAndFailedMainStepIsReported) {
     json backup;
   };
   const Expected by_step[] = {
-      {std::nullopt, kCurrent, kFirst},          // backup's temporary file
+      {std::nullopt, kCurrent, kPrevious},       // backup's second name: copied instead
       {std::nullopt, kCurrent, kFirst},          // backup's rename
       {"Input/output error", kPrevious, kPrevious},  // main's temporary file
       {"Input/output error", kPrevious, kPrevious},  // main's rename
@@ -430,6 +445,168 @@ TEST_F(SaveSteps, FailedBackupStepIsIgnoredAndFailedMainStepIsReported) {
     EXPECT_EQ(read_text(main_file()), to_document_text(by_step[at].main));
     EXPECT_EQ(read_text(backup_file()), to_document_text(by_step[at].backup));
   }
+}
+
+// -- the kept document: loads and changes ---------------------------------
+
+json task_of(const std::string& id, const std::string& title) { return {{"id", id}, {"title", title}}; }
+
+json document_with(std::vector<json> tasks, json settings = nullptr) {
+  json doc = {{"version", 1}, {"activeTaskId", nullptr}, {"categories", json::array()}, {"tasks", tasks}};
+  if (!settings.is_null()) doc["settings"] = settings;
+  return doc;
+}
+
+// The changes that turn the first of three tasks into `retitled`.
+json first_retitled(std::uint64_t base, const json& retitled) {
+  return {{"base", base},
+          {"count", 3u},
+          {"tasks", json::array({{{"task", retitled}}, {{"from", 1u}, {"count", 2u}}})},
+          {"members", {{"version", 1}, {"activeTaskId", "b"}, {"categories", json::array()}}}};
+}
+
+// The real file operations, counting what is read.
+class CountingFiles : public FileOperations {
+ public:
+  mutable int reads = 0;
+  std::optional<std::string> read(const fs::path& path) const override {
+    ++reads;
+    return system_file_operations().read(path);
+  }
+  std::optional<FileError> write_durably(const fs::path& path, const std::string& bytes) const override {
+    return system_file_operations().write_durably(path, bytes);
+  }
+  std::optional<FileError> replace(const fs::path& from, const fs::path& to) const override {
+    return system_file_operations().replace(from, to);
+  }
+};
+
+class KeptDocument : public DataStoreTest {
+ protected:
+  const json settings = {{"globalShortcut", "Control+Alt+K"}};
+  const json stored = document_with({task_of("a", "A"), task_of("b", "B"), task_of("c", "C")}, settings);
+  void SetUp() override {
+    DataStoreTest::SetUp();
+    ASSERT_EQ(store.save_with_settings(stored), std::nullopt);
+  }
+};
+
+TEST_F(KeptDocument, AChangeAfterALoadWritesWhatTheWholeChangedDocumentWould) {
+  DataStore fresh{env_of({{"APPDATA", root.path().string()}})};
+  const LoadedDocument loaded = fresh.load_kept();
+  EXPECT_EQ(json::parse(loaded.text), stored);
+  EXPECT_EQ(loaded.text.find('\n'), std::string::npos) << "handed on without its indentation";
+  EXPECT_EQ(loaded.settings, settings);
+
+  auto staged = fresh.stage_changes(loaded.generation, first_retitled(loaded.generation, task_of("a", "A2")));
+  ASSERT_TRUE(std::holds_alternative<Staged>(staged));
+  EXPECT_GT(std::get<Staged>(staged).generation, loaded.generation);
+  EXPECT_EQ(read_text(main_file()), to_document_text(stored)) << "nothing is written before write_staged";
+  ASSERT_EQ(fresh.write_staged(), std::nullopt);
+
+  json expected = document_with({task_of("a", "A2"), task_of("b", "B"), task_of("c", "C")}, settings);
+  expected["activeTaskId"] = "b";
+  EXPECT_EQ(read_text(main_file()), to_document_text(expected));
+  EXPECT_EQ(read_text(backup_file()), to_document_text(stored));
+  EXPECT_EQ(fresh.write_staged(), std::nullopt) << "nothing staged: nothing written";
+  EXPECT_EQ(read_text(backup_file()), to_document_text(stored));
+}
+
+TEST_F(KeptDocument, ChangesAgainstAnotherDocumentAreOutOfStepAndWriteNothing) {
+  const LoadedDocument loaded = store.load_kept();
+  EXPECT_TRUE(std::holds_alternative<OutOfStep>(store.stage_changes(loaded.generation + 1, first_retitled(0, task_of("a", "x")))));
+  // A whole document taken since makes the loaded one another.
+  ASSERT_TRUE(std::holds_alternative<Staged>(store.stage_text(document_with({task_of("z", "Z")}).dump())));
+  EXPECT_TRUE(std::holds_alternative<OutOfStep>(store.stage_changes(loaded.generation, first_retitled(0, task_of("a", "x")))));
+  ASSERT_EQ(store.write_staged(), std::nullopt);
+  EXPECT_EQ(read_text(main_file()), to_document_text(document_with({task_of("z", "Z")}, settings)));
+  // Changes that do not fit are refused with the reason.
+  const auto next = store.load_kept().generation;
+  auto refused = store.stage_changes(next, first_retitled(next, task_of("a", "x")));
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "a range of kept tasks lies outside the document");
+}
+
+TEST_F(KeptDocument, TheFilesAreNotReadAgainWhileTheyAreAsTheStoreLeftThem) {
+  CountingFiles io;
+  DataStore counted{env_of({{"APPDATA", root.path().string()}}), io};
+  auto base = counted.load_kept().generation;
+  EXPECT_EQ(io.reads, 1);
+  for (int round = 0; round < 3; ++round) {
+    auto staged = counted.stage_changes(base, first_retitled(base, task_of("a", "round " + std::to_string(round))));
+    ASSERT_TRUE(std::holds_alternative<Staged>(staged));
+    base = std::get<Staged>(staged).generation;
+    ASSERT_EQ(counted.write_staged(), std::nullopt);
+  }
+  EXPECT_EQ(counted.load_kept().generation, base);
+  EXPECT_FALSE(counted.stored_document_is_damaged());
+  EXPECT_EQ(io.reads, 1) << "saves, a load and the check all knew the files";
+}
+
+TEST_F(KeptDocument, AMainFileChangedByAnotherProgramIsReadAgain) {
+  const LoadedDocument loaded = store.load_kept();
+  // Written over behind the store's back, with other settings.
+  const json outside = document_with({task_of("o", "Outside")}, {{"globalShortcut", "Alt+O"}});
+  write_text(main_file(), outside.dump());
+  // A change from the page still applies to its copy; the stored settings win
+  // and the file as it is now becomes the backup.
+  ASSERT_TRUE(std::holds_alternative<Staged>(store.stage_changes(loaded.generation, first_retitled(loaded.generation, task_of("a", "A2")))));
+  ASSERT_EQ(store.write_staged(), std::nullopt);
+  EXPECT_EQ(json::parse(read_text(main_file()))["settings"], outside["settings"]);
+  EXPECT_EQ(json::parse(read_text(main_file()))["tasks"][0]["title"], "A2");
+  EXPECT_EQ(json::parse(read_text(backup_file())), outside);
+  // A load reads the file again.
+  write_text(main_file(), outside.dump());
+  const LoadedDocument again = store.load_kept();
+  EXPECT_EQ(json::parse(again.text), outside);
+  EXPECT_NE(again.generation, loaded.generation);
+}
+
+TEST_F(KeptDocument, AFailedWriteKeepsTheChangeForTheNextWrite) {
+  FaultyFiles io;
+  DataStore faulty{env_of({{"APPDATA", root.path().string()}}), io};
+  const auto base = faulty.load_kept().generation;
+  ASSERT_TRUE(std::holds_alternative<Staged>(faulty.stage_changes(base, first_retitled(base, task_of("a", "A2")))));
+  io.step = 0;
+  io.fault_at = 2;  // the main file's temporary file
+  EXPECT_EQ(faulty.write_staged(), std::optional<std::string>("Input/output error"));
+  EXPECT_EQ(read_text(main_file()), to_document_text(stored));
+  // Neither a load nor a settings change in between drops it.
+  EXPECT_EQ(json::parse(faulty.load_kept().text)["tasks"][0]["title"], "A2");
+  io.fault_at = -1;
+  ASSERT_EQ(faulty.replace_settings({{"globalShortcut", "Alt+M"}}), std::nullopt);
+  EXPECT_EQ(json::parse(read_text(main_file()))["settings"], json({{"globalShortcut", "Alt+M"}}));
+  io.fault_at = 2;
+  io.step = 0;
+  ASSERT_TRUE(std::holds_alternative<Staged>(
+      faulty.stage_changes(faulty.load_kept().generation, first_retitled(faulty.load_kept().generation, task_of("a", "A2")))));
+  EXPECT_EQ(faulty.write_staged(), std::optional<std::string>("Input/output error"));
+  io.fault_at = -1;
+  ASSERT_EQ(faulty.write_staged(), std::nullopt);
+  EXPECT_EQ(json::parse(read_text(main_file()))["tasks"][0]["title"], "A2");
+}
+
+TEST_F(KeptDocument, SettingsReplacedBetweenChangesAreKeptAndChangesDoNotTouchThem) {
+  auto base = store.load_kept().generation;
+  ASSERT_EQ(store.replace_settings({{"globalShortcut", "Alt+N"}}), std::nullopt);
+  // The page's copy is still the one it loaded: its changes still apply.
+  auto staged = store.stage_changes(base, first_retitled(base, task_of("a", "A2")));
+  ASSERT_TRUE(std::holds_alternative<Staged>(staged));
+  ASSERT_EQ(store.write_staged(), std::nullopt);
+  const json written = json::parse(read_text(main_file()));
+  EXPECT_EQ(written["settings"], json({{"globalShortcut", "Alt+N"}}));
+  EXPECT_EQ(written["tasks"][0]["title"], "A2");
+}
+
+TEST_F(DataStoreTest, ADamagedStoredDocumentIsToldApart) {
+  EXPECT_FALSE(store.stored_document_is_damaged()) << "no file at all";
+  write_text(main_file(), "{broken");
+  EXPECT_TRUE(store.stored_document_is_damaged());
+  write_text(backup_file(), kGoodBackup);
+  write_text(main_file(), "{broken too");  // another stamp: looked at again
+  EXPECT_FALSE(store.stored_document_is_damaged()) << "the backup holds one";
+  ASSERT_EQ(store.save(json::parse(kGoodBackup)), std::nullopt);
+  EXPECT_FALSE(store.stored_document_is_damaged());
 }
 
 struct FolderCase {

@@ -21,11 +21,11 @@ struct HeldRead {
   bool released = false;
   std::atomic<int> reads{0};
 
-  json operator()() {
+  LoadedDocument operator()() {
     reads += 1;
     std::unique_lock lock(mutex);
     cv.wait(lock, [this] { return released; });
-    return json{{"version", 1}, {"tasks", json::array({{{"id", "stored"}}})}};
+    return {R"({"tasks":[{"id":"stored"}],"version":1})", 7, json{{"globalShortcut", "Alt+K"}}};
   }
   void release() {
     {
@@ -39,8 +39,8 @@ struct HeldRead {
 TEST(DocumentPreload, TheFirstLoadTakesTheStartReadAndLaterLoadsReadAfresh) {
   HeldRead held;
   std::atomic<int> ready{0};
-  json told;
-  DocumentPreload preload([&held] { return held(); }, [&](const json& document) {
+  LoadedDocument told;
+  DocumentPreload preload([&held] { return held(); }, [&](const LoadedDocument& document) {
     told = document;
     ready += 1;
   });
@@ -49,12 +49,14 @@ TEST(DocumentPreload, TheFirstLoadTakesTheStartReadAndLaterLoadsReadAfresh) {
   int fresh_reads = 0;
   const auto again = [&fresh_reads] {
     fresh_reads += 1;
-    return json{{"version", 1}, {"tasks", json::array()}};
+    return LoadedDocument{R"({"tasks":[],"version":1})", 8, std::nullopt};
   };
-  EXPECT_EQ(preload.take_or(again)["tasks"][0]["id"], "stored");
+  const auto first = preload.take_or(again);
+  EXPECT_EQ(first.text, R"({"tasks":[{"id":"stored"}],"version":1})");
+  EXPECT_EQ(first.generation, 7u);
   EXPECT_EQ(fresh_reads, 0);
-  EXPECT_EQ(told["tasks"][0]["id"], "stored");  // the host's settings come from the same read
-  EXPECT_EQ(preload.take_or(again)["tasks"], json::array());
+  EXPECT_EQ(told.settings, json({{"globalShortcut", "Alt+K"}}));  // the host's settings come from the same read
+  EXPECT_EQ(preload.take_or(again).generation, 8u);
   EXPECT_EQ(fresh_reads, 1);
   EXPECT_EQ(held.reads, 1);
   EXPECT_EQ(ready, 1);
@@ -65,7 +67,7 @@ TEST(DocumentPreload, ALoadWaitsForTheReadStillGoing) {
   DocumentPreload preload([&held] { return held(); }, nullptr);
   std::atomic<bool> answered = false;
   std::thread load([&] {
-    preload.take_or([] { return json(); });
+    preload.take_or([] { return LoadedDocument{}; });
     answered = true;
   });
   // Nothing can be answered before the read ends; then the load is.
@@ -76,8 +78,10 @@ TEST(DocumentPreload, ALoadWaitsForTheReadStillGoing) {
 }
 
 TEST(DocumentPreload, AReadThatThrowsStartsFromTheDefaultDocument) {
-  DocumentPreload preload([]() -> json { throw std::runtime_error("unreadable"); }, nullptr);
-  EXPECT_EQ(preload.take_or([] { return json(); }), default_document());
+  DocumentPreload preload([]() -> LoadedDocument { throw std::runtime_error("unreadable"); }, nullptr);
+  const auto loaded = preload.take_or([] { return LoadedDocument{}; });
+  EXPECT_EQ(json::parse(loaded.text), default_document());
+  EXPECT_EQ(loaded.generation, 0u) << "a number no kept document has";
 }
 
 }  // namespace

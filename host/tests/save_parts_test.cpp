@@ -83,7 +83,7 @@ TEST(SaveParts, RefusesAWholeTextOverTheBound) {
   SaveParts parts(10);
   parts.accept(part(1, 0, 3, "12345"));
   parts.accept(part(1, 1, 3, "67890"));
-  EXPECT_EQ(refusal(parts.accept(part(1, 2, 3, "x"))), "bridge message is too large");
+  EXPECT_EQ(refusal(parts.accept(part(1, 2, 3, "x"))), "the document is too large to save: its text passes 10 bytes");
   EXPECT_FALSE(parts.unfinished());
 }
 

@@ -10,15 +10,17 @@
 namespace ondaro::bridge {
 namespace {
 
-using nlohmann::json;
 using Outcome = SaveQueue::Outcome;
+using Reply = SaveQueue::Reply;
 
-// Records what was written and each request's answer; the first write can be
-// held so that later requests queue up behind it.
+// Stands in for the data store: each request takes its name into the "kept
+// document" when prepared; a write records what the kept document held. The
+// first write can be held so that later requests queue up behind it.
 struct Recorder {
   std::mutex mutex;
-  std::vector<json> written;
-  std::vector<std::pair<int, Outcome>> answers;
+  std::vector<std::string> kept;                  // taken in, in order
+  std::vector<std::vector<std::string>> written;  // the kept list at each write
+  std::vector<std::pair<int, Reply>> answers;
   std::optional<std::string> write_failure;
   std::promise<void> first_write_started;
   std::promise<void> release_first;
@@ -26,11 +28,11 @@ struct Recorder {
   bool hold_first = false;
   int writes = 0;
 
-  Outcome write(json document) {
+  Outcome write() {
     bool hold = false;
     {
       std::lock_guard lock(mutex);
-      written.push_back(std::move(document));
+      written.push_back(kept);
       hold = hold_first && ++writes == 1;
     }
     if (hold) {
@@ -41,34 +43,37 @@ struct Recorder {
     return write_failure;
   }
 
-  SaveQueue::Request request(int id, SaveQueue::Prepared prepared) {
-    return {[prepared]() { return prepared; },
-            [this, id](Outcome outcome) {
+  // A save that takes `name` in and is answered `name` once written.
+  SaveQueue::Request staged(int id, std::string name) {
+    return {[this, name]() -> SaveQueue::Prepared {
               std::lock_guard lock(mutex);
-              answers.emplace_back(id, std::move(outcome));
-            }};
+              kept.push_back(name);
+              return SaveQueue::Staged{name};
+            },
+            answer_to(id)};
+  }
+  SaveQueue::Request prepared(int id, SaveQueue::Prepared prepared) {
+    return {[prepared]() { return prepared; }, answer_to(id)};
+  }
+  std::function<void(Reply)> answer_to(int id) {
+    return [this, id](Reply reply) {
+      std::lock_guard lock(mutex);
+      answers.emplace_back(id, std::move(reply));
+    };
   }
 
-  Outcome answer_of(int id) {
+  Reply answer_of(int id) {
     std::lock_guard lock(mutex);
-    for (auto& [answered, outcome] : answers) {
-      if (answered == id) return outcome;
+    for (auto& [answered, reply] : answers) {
+      if (answered == id) return reply;
     }
     ADD_FAILURE() << "request " << id << " was not answered";
-    return std::string("unanswered");
+    return {false, "unanswered"};
   }
 };
 
-Outcome no_problem_unless_marked(const json& document) {
-  if (document.contains("bad")) return std::string("not usable");
-  return std::nullopt;
-}
-
-json doc(int n) { return json{{"n", n}}; }
-
 std::unique_ptr<SaveQueue> queue_for(Recorder& recorder) {
-  return std::make_unique<SaveQueue>(no_problem_unless_marked,
-                                     [&recorder](json document) { return recorder.write(std::move(document)); });
+  return std::make_unique<SaveQueue>([&recorder] { return recorder.write(); });
 }
 
 // A queue whose first save (request 1) is being written and held there, so
@@ -76,98 +81,84 @@ std::unique_ptr<SaveQueue> queue_for(Recorder& recorder) {
 std::unique_ptr<SaveQueue> queue_writing_the_first(Recorder& recorder) {
   recorder.hold_first = true;
   auto queue = queue_for(recorder);
-  queue->submit(recorder.request(1, doc(1)));
+  queue->submit(recorder.staged(1, "one"));
   recorder.first_write_started.get_future().wait();
   return queue;
 }
 
-TEST(SaveQueue, WritesEachSaveInTurnAndAnswersWithItsOutcome) {
+using Names = std::vector<std::string>;
+
+TEST(SaveQueue, WritesEachSaveInTurnAndAnswersWithItsResult) {
   Recorder recorder;
   auto queue = queue_for(recorder);
-  queue->submit(recorder.request(1, doc(1)));
+  queue->submit(recorder.staged(1, "one"));
   queue->wait_idle();
-  queue->submit(recorder.request(2, doc(2)));
+  queue->submit(recorder.staged(2, "two"));
   queue->wait_idle();
-  EXPECT_EQ(recorder.written, (std::vector<json>{doc(1), doc(2)}));
-  EXPECT_EQ(recorder.answer_of(1), std::nullopt);
-  EXPECT_EQ(recorder.answer_of(2), std::nullopt);
+  EXPECT_EQ(recorder.written, (std::vector<Names>{{"one"}, {"one", "two"}}));
+  EXPECT_EQ(recorder.answer_of(1), (Reply{true, "one"}));
+  EXPECT_EQ(recorder.answer_of(2), (Reply{true, "two"}));
 }
 
-TEST(SaveQueue, SavesQueuedBehindAWriteAreTakenTogetherAndTheLatestUsableOneWins) {
-  struct Case {
-    const char* name;
-    std::vector<SaveQueue::Prepared> queued;  // behind the held first save
-    json last_written;
-    std::vector<bool> refused;  // per queued request
-  };
-  const std::vector<Case> cases = {
-      {"three saves", {doc(2), doc(3), doc(4)}, doc(4), {false, false, false}},
-      {"latest unusable", {doc(2), doc(3), json{{"bad", true}}}, doc(3), {false, false, true}},
-      {"unreadable in between", {doc(2), SaveQueue::Refused{"bad text"}, doc(3)}, doc(3), {false, true, false}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Recorder recorder;
-    auto queue = queue_writing_the_first(recorder);
-    for (std::size_t i = 0; i < c.queued.size(); ++i) queue->submit(recorder.request(static_cast<int>(i) + 2, c.queued[i]));
-    recorder.release_first.set_value();
-    queue->wait_idle();
+TEST(SaveQueue, SavesQueuedBehindAWriteAreTakenInOrderAndWrittenOnce) {
+  Recorder recorder;
+  auto queue = queue_writing_the_first(recorder);
+  queue->submit(recorder.staged(2, "two"));
+  queue->submit(recorder.prepared(3, SaveQueue::Answered{{false, "not usable"}}));
+  queue->submit(recorder.prepared(4, SaveQueue::Answered{{true, "{\"whole\":true}"}}));
+  queue->submit(recorder.staged(5, "five"));
+  recorder.release_first.set_value();
+  queue->wait_idle();
 
-    ASSERT_EQ(recorder.written.size(), 2u) << "the queued saves become one write";
-    EXPECT_EQ(recorder.written.back(), c.last_written);
-    for (std::size_t i = 0; i < c.queued.size(); ++i) {
-      const Outcome answer = recorder.answer_of(static_cast<int>(i) + 2);
-      EXPECT_EQ(answer.has_value(), c.refused[i]) << "request " << i + 2;
-    }
-  }
+  EXPECT_EQ(recorder.written, (std::vector<Names>{{"one"}, {"one", "two", "five"}})) << "one write for the queued saves";
+  EXPECT_EQ(recorder.answer_of(2), (Reply{true, "two"}));
+  EXPECT_EQ(recorder.answer_of(3), (Reply{false, "not usable"}));
+  EXPECT_EQ(recorder.answer_of(4), (Reply{true, "{\"whole\":true}"}));
+  EXPECT_EQ(recorder.answer_of(5), (Reply{true, "five"}));
 }
 
 TEST(SaveQueue, AFailedWriteIsReportedToEverySaveItCovers) {
   Recorder recorder;
   auto queue = queue_writing_the_first(recorder);
-  queue->submit(recorder.request(2, doc(2)));
-  queue->submit(recorder.request(3, doc(3)));
+  queue->submit(recorder.staged(2, "two"));
+  queue->submit(recorder.staged(3, "three"));
   {
     std::lock_guard lock(recorder.mutex);
     recorder.write_failure = "No space left on device";
   }
   recorder.release_first.set_value();
   queue->wait_idle();
-  EXPECT_EQ(recorder.answer_of(1), std::optional<std::string>("No space left on device"));
-  EXPECT_EQ(recorder.answer_of(2), std::optional<std::string>("No space left on device"));
-  EXPECT_EQ(recorder.answer_of(3), std::optional<std::string>("No space left on device"));
+  for (int id : {1, 2, 3}) EXPECT_EQ(recorder.answer_of(id), (Reply{false, "No space left on device"})) << id;
 }
 
-TEST(SaveQueue, RequestsThatAreNotSavesWriteNothingAndAreNotAnswered) {
+TEST(SaveQueue, RequestsThatWriteNothingAreNotWritten) {
   Recorder recorder;
   auto queue = queue_for(recorder);
-  queue->submit(recorder.request(1, SaveQueue::NotASave{}));
+  queue->submit(recorder.prepared(1, SaveQueue::NotASave{}));
+  queue->submit(recorder.prepared(2, SaveQueue::Answered{{false, "refused"}}));
   queue->wait_idle();
   EXPECT_TRUE(recorder.written.empty());
-  EXPECT_TRUE(recorder.answers.empty());
+  ASSERT_EQ(recorder.answers.size(), 1u) << "a request answered elsewhere is not answered here";
+  EXPECT_EQ(recorder.answer_of(2), (Reply{false, "refused"}));
 }
 
 TEST(SaveQueue, StoppingWritesWhatIsStillQueued) {
   Recorder recorder;
   auto queue = queue_writing_the_first(recorder);
-  queue->submit(recorder.request(2, doc(2)));
+  queue->submit(recorder.staged(2, "two"));
   recorder.release_first.set_value();
   queue.reset();
   ASSERT_FALSE(recorder.written.empty());
-  EXPECT_EQ(recorder.written.back(), doc(2));
-  EXPECT_EQ(recorder.answer_of(2), std::nullopt);
+  EXPECT_EQ(recorder.written.back(), (Names{"one", "two"}));
+  EXPECT_EQ(recorder.answer_of(2), (Reply{true, "two"}));
 }
 
 TEST(SaveQueue, AThrowingPreparationIsRefusedNotLost) {
   Recorder recorder;
   auto queue = queue_for(recorder);
-  queue->submit({[]() -> SaveQueue::Prepared { throw std::runtime_error("parse error"); },
-                 [&recorder](Outcome outcome) {
-                   std::lock_guard lock(recorder.mutex);
-                   recorder.answers.emplace_back(1, std::move(outcome));
-                 }});
+  queue->submit({[]() -> SaveQueue::Prepared { throw std::runtime_error("parse error"); }, recorder.answer_to(1)});
   queue->wait_idle();
-  EXPECT_EQ(recorder.answer_of(1), std::optional<std::string>("parse error"));
+  EXPECT_EQ(recorder.answer_of(1), (Reply{false, "parse error"}));
   EXPECT_TRUE(recorder.written.empty());
 }
 

@@ -3,6 +3,13 @@ import type { BridgeHostWindow, OndaroBridge } from "./types";
 
 type Listener = () => void;
 
+// A message as JSON; a save part as its header with its text read as JSON.
+function readPosted(message: string): unknown {
+  const line = message.indexOf("\n");
+  if (!message.startsWith('{"savePart":') || line < 0) return JSON.parse(message);
+  return { ...(JSON.parse(message.slice(0, line)) as object), text: JSON.parse(message.slice(line + 1)) as unknown };
+}
+
 function fakeWindow(
   options: { marker?: boolean; handler?: boolean; paint?: string; reply?: (message: unknown) => Promise<unknown> } = {},
 ) {
@@ -19,7 +26,7 @@ function fakeWindow(
     ...(marker ? { __ondaroShell: { platform: "linux", handler: "ondaro", ...(paint ? { paint } : {}) } } : {}),
     webkit: {
       messageHandlers: handler
-        ? { ondaro: { postMessage: (message: unknown) => (posted.push(JSON.parse(message as string)), reply(message)) } }
+        ? { ondaro: { postMessage: (message: unknown) => (posted.push(readPosted(message as string)), reply(message)) } }
         : {},
     },
   } as unknown as BridgeHostWindow;
@@ -60,8 +67,8 @@ describe("installBridge", () => {
 
   const doc = { version: 1, tasks: [] };
   it.each<[string, (b: OndaroBridge) => Promise<unknown>, object]>([
-    ["loadData", (b) => b.loadData(), { command: "load_data", args: {} }],
-    ["saveData", (b) => b.saveData(doc), { command: "save_data", args: { data: doc } }],
+    ["loadData", (b) => b.loadData(), { command: "load_document", args: {} }],
+    ["saveData", (b) => b.saveData(doc), { savePart: { save: 1, index: 0, count: 1 }, text: doc }],
     ["getDataPath", (b) => b.getDataPath(), { command: "get_data_path", args: {} }],
     [
       "showNotification",
@@ -91,9 +98,36 @@ describe("installBridge", () => {
     expect(posted).toEqual([expected]);
   });
 
-  it("hands back the host's JSON result", async () => {
-    const { target } = fakeWindow({ reply: async () => JSON.stringify({ version: 1, tasks: [{ id: "a" }] }) });
-    await expect(installBridge(target)!.loadData()).resolves.toEqual({ version: 1, tasks: [{ id: "a" }] });
+  it("hands back the loaded document, and later saves send only what changed since", async () => {
+    const loaded = { version: 1, tasks: [{ id: "a" }] };
+    const { target, posted } = fakeWindow({
+      reply: async (message) =>
+        JSON.stringify(String(message).includes("load_document") ? { base: 3, document: loaded } : { base: 4 }),
+    });
+    const bridge = installBridge(target)!;
+    const document = (await bridge.loadData()) as typeof loaded;
+    expect(document).toEqual(loaded);
+    await expect(bridge.saveData({ ...document, activeTaskId: "a" })).resolves.toBeNull();
+    expect(posted[1]).toEqual({
+      command: "save_changes",
+      args: { base: 3, count: 1, tasks: [{ from: 0, count: 1 }], members: { version: 1, activeTaskId: "a" } },
+    });
+  });
+
+  it("reads the loaded document from the address the host gives, and says so when it cannot", async () => {
+    const loaded = { version: 1, tasks: [{ id: "a" }] };
+    const { target } = fakeWindow({ reply: async () => JSON.stringify({ base: 5, url: "ondaro://app/loaded-document/x.json" }) });
+    const fetched: string[] = [];
+    let status = 200;
+    (target as { fetch?: unknown }).fetch = async (url: string) => {
+      fetched.push(url);
+      return { ok: status === 200, status, json: async () => loaded };
+    };
+    const bridge = installBridge(target)!;
+    await expect(bridge.loadData()).resolves.toEqual(loaded);
+    expect(fetched).toEqual(["ondaro://app/loaded-document/x.json"]);
+    status = 404;
+    await expect(bridge.loadData()).rejects.toBe("the document could not be read (404)");
   });
 
   it.each([

@@ -56,7 +56,24 @@ function createBridge(handler: ScriptMessageHandler, target: BridgeHostWindow): 
   return {
     isDesktopShell: true,
     paintsDirectly: target.__ondaroShell?.paint === "direct",
-    loadData: () => invoke("load_data"),
+    // The document comes with the number of the host's copy it matches, so
+    // that the next saves send only what changed.
+    // A large document comes as bytes from an address of the page's own,
+    // read once, rather than as one long string through the bridge.
+    loadData: async () => {
+      const loaded = await invoke<{ base?: unknown; url?: unknown; document?: unknown }>("load_document");
+      let document = loaded?.document;
+      if (typeof loaded?.url === "string") {
+        const read = target.fetch ?? ((url: string) => fetch(url));
+        const response = await read(loaded.url).catch((reason: unknown) => {
+          throw `the document could not be read: ${failureText(reason)}`;
+        });
+        if (!response.ok) throw `the document could not be read (${response.status})`;
+        document = await response.json();
+      }
+      if (typeof loaded?.base === "number") saver.setBase(document, loaded.base);
+      return document;
+    },
     saveData: (document) => save(document) as Promise<null>,
     getDataPath: () => invoke("get_data_path"),
     showNotification: (payload) => invoke("show_notification", { payload }),

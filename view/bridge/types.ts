@@ -190,6 +190,8 @@ export interface BridgeHostWindow {
   __ondaroNotificationAction?: (id: unknown) => void;
   webkit?: { messageHandlers?: Record<string, ScriptMessageHandler | undefined> };
   document: Pick<Document, "visibilityState" | "addEventListener" | "removeEventListener">;
+  /** Reads the loaded document from the address the host gives. */
+  fetch?: (url: string) => Promise<{ ok: boolean; status: number; json(): Promise<unknown> }>;
 }
 
 declare global {

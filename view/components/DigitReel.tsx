@@ -1,10 +1,13 @@
-import { memo, useLayoutEffect, useRef } from "react";
+import { createContext, memo, useContext, useLayoutEffect, useRef } from "react";
 import { useReducedMotion } from "../theme/motion";
 import { useSteppedMotion } from "../theme/paintMode";
 import { reelRoller } from "./reelRoll";
 import { reelShift } from "./timerCells";
 
 const DIGITS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9] as const;
+
+/** True where the reels are out of sight: a stepped reel then changes without rolling. */
+export const StillReelsContext = createContext(false);
 
 export interface DigitReelProps {
   /** Integer 0 to 9. */
@@ -34,7 +37,9 @@ function GlidingReel({ digit }: DigitReelProps) {
 /** Rolled in a few timed steps (see reelRoll.ts); the column's shift is the roller's alone. */
 function SteppedReel({ digit }: DigitReelProps) {
   const column = useRef<HTMLSpanElement>(null);
-  const still = useReducedMotion();
+  const lessMotion = useReducedMotion();
+  const unseen = useContext(StillReelsContext);
+  const still = lessMotion || unseen;
   useLayoutEffect(() => {
     const node = column.current;
     if (!node) return;

@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { HiddenTimerOverlay, type HiddenTimerMode } from "./HiddenTimerOverlay";
+import { SteppedMotionContext } from "../theme/paintMode";
 import { SmoothTimer } from "./SmoothTimer";
+import { GLINT_CYCLE_MS, GLINT_STEP_MS, glintShift } from "./steppedGlint";
 
 afterEach(cleanup);
 
@@ -78,5 +80,58 @@ describe("HiddenTimerOverlay", () => {
     );
     expect(content.dataset.shown).toBe("true");
     expect(veil.getAttribute("aria-hidden")).toBe("true");
+  });
+});
+
+describe("HiddenTimerOverlay painted without a GPU", () => {
+  afterEach(() => vi.useRealTimers());
+
+  function stepped(hidden: boolean, value = "24:07") {
+    return (
+      <SteppedMotionContext.Provider value={true}>
+        <HiddenTimerOverlay mode="countdown" hidden={hidden} onToggle={() => {}}>
+          <SmoothTimer value={value} />
+        </HiddenTimerOverlay>
+      </SteppedMotionContext.Provider>
+    );
+  }
+  const glint = () => document.querySelector(".veil-glint") as HTMLElement;
+  const reelShifts = () =>
+    Array.from(document.querySelectorAll<HTMLElement>(".digit-reel-column"), (c) => c.style.transform);
+
+  it("sweeps the glint by timer while veiled, with no CSS animation, and stops when the clock shows", () => {
+    vi.useFakeTimers();
+    const { rerender } = render(stepped(true));
+    expect(glint().classList.contains("animate-horizon-wave")).toBe(false);
+    const first = glint().style.transform;
+    expect(first).toBe(glintShift(0));
+    act(() => void vi.advanceTimersByTime(GLINT_STEP_MS * 4));
+    expect(glint().style.transform).toBe(glintShift(GLINT_STEP_MS * 4));
+    rerender(stepped(false));
+    expect(glint().style.transform).toBe("");
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("veiled, the clock's digits change without rolling; shown, they roll", () => {
+    vi.useFakeTimers();
+    const { rerender } = render(stepped(true, "24:07"));
+    rerender(stepped(true, "24:08"));
+    expect(reelShifts()[3]).toBe("translateY(-80%)");
+    rerender(stepped(false, "24:08"));
+    rerender(stepped(false, "24:09"));
+    expect(reelShifts()[3]).not.toBe("translateY(-90%)"); // on its way
+    act(() => void vi.advanceTimersByTime(500));
+    expect(reelShifts()[3]).toBe("translateY(-90%)");
+  });
+});
+
+describe("the glint's sweep", () => {
+  it("starts a width left of the line, ends 2.6 widths right, only moves right within a sweep, and sweeps again", () => {
+    const at = (ms: number) => parseFloat(glintShift(ms).slice("translateX(".length));
+    expect(at(0)).toBe(-100);
+    expect(at(GLINT_CYCLE_MS - 1)).toBeCloseTo(260, 0);
+    const samples = Array.from({ length: 64 }, (_, i) => at((i * GLINT_CYCLE_MS) / 64));
+    samples.slice(1).forEach((x, i) => expect(x).toBeGreaterThanOrEqual(samples[i]));
+    expect(at(GLINT_CYCLE_MS + 800)).toBe(at(800));
   });
 });

@@ -1,4 +1,7 @@
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
+import { useSteppedMotion } from "../theme/paintMode";
+import { StillReelsContext } from "./DigitReel";
+import { useSteppedGlint } from "./steppedGlint";
 import "./timers.css";
 
 export type HiddenTimerMode = "countdown" | "paused" | "active";
@@ -32,15 +35,24 @@ export function HiddenTimerOverlay({ mode, hidden, onToggle, children }: HiddenT
       onClick={() => onToggle()}
     >
       <span className="hidden-timer-layer hidden-timer-content" data-shown={!hidden} aria-hidden={hidden || undefined}>
-        {children}
+        {/* Veiled, a clock's digits change without rolling: nobody sees them. */}
+        <StillReelsContext.Provider value={hidden}>{children}</StillReelsContext.Provider>
       </span>
       <span className="hidden-timer-layer hidden-timer-veil" data-shown={hidden} aria-hidden={!hidden || undefined}>
         <span className="veil-word">{texts.word}</span>
         <span className="veil-horizon">
-          {mode !== "paused" && <span className="veil-glint animate-horizon-wave" />}
+          {mode !== "paused" && <Glint shown={hidden} />}
         </span>
         <span className="veil-sub">{texts.sub}</span>
       </span>
     </button>
   );
+}
+
+/** CSS-animated where the page is composited; stepped by script where it is painted on the CPU, and only while shown. */
+function Glint({ shown }: { shown: boolean }) {
+  const glint = useRef<HTMLSpanElement>(null);
+  const stepped = useSteppedMotion();
+  useSteppedGlint(glint, stepped && shown);
+  return <span ref={glint} className={stepped ? "veil-glint" : "veil-glint animate-horizon-wave"} />;
 }

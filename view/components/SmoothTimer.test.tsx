@@ -158,11 +158,9 @@ describe("SmoothTimer painted without a GPU", () => {
     expect(reelColumn.classList.contains("digit-reel-column-stepped")).toBe(true);
     expect(shiftOf(units)).toBe("translateY(-90%)");
     rerender(stepped("12:10"));
-    const first = parseFloat(shiftOf(units).slice("translateY(".length));
-    expect(first).toBeGreaterThan(-90); // the first step comes with the change
+    expect(shiftOf(units)).toBe("translateY(-90%)"); // not yet: the first step comes with the next frame
     act(() => void vi.advanceTimersByTime(50));
     const midway = parseFloat(shiftOf(units).slice("translateY(".length));
-    expect(midway).toBeGreaterThan(first);
     expect(midway).toBeGreaterThan(-90);
     expect(midway).toBeLessThan(0);
     act(() => void vi.advanceTimersByTime(500));

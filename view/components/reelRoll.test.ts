@@ -57,12 +57,10 @@ describe("the soft landing", () => {
     samples.slice(1).forEach((y, i) => expect(y).toBeGreaterThanOrEqual(samples[i]));
   });
 
-  it("is shown only at the steps, the first with the change itself, and the last step lands exactly", () => {
-    expect(rollPosition(3, 4, -1)).toBe(3);
-    expect(rollPosition(3, 4, 0)).toBeGreaterThan(3);
-    expect(rollPosition(3, 4, 0)).toBeLessThan(3.5);
-    expect(rollPosition(3, 4, ROLL_STEP_MS[1] - 1)).toBe(rollPosition(3, 4, 0));
-    expect(rollPosition(3, 4, ROLL_STEP_MS[1])).toBeGreaterThan(rollPosition(3, 4, 0));
+  it("is shown only at the steps, and the last step lands exactly", () => {
+    expect(rollPosition(3, 4, ROLL_STEP_MS[0] - 1)).toBe(3);
+    expect(rollPosition(3, 4, ROLL_STEP_MS[0])).toBeGreaterThan(3);
+    expect(rollPosition(3, 4, ROLL_STEP_MS[1] - 1)).toBe(rollPosition(3, 4, ROLL_STEP_MS[0]));
     expect(rollPosition(3, 4, ROLL_STEP_MS[ROLL_STEP_MS.length - 1])).toBe(4);
     expect(rollPosition(9, 0, 10_000)).toBe(0);
   });
@@ -84,8 +82,8 @@ describe("the reel roller", () => {
     const reel = column();
     roller.roll(reel, 2, reelShift);
     roller.roll(reel, 3, reelShift);
-    const seen: number[] = [2, position(reel)];
-    expect(seen[1]).toBeGreaterThan(2); // the first step comes with the change
+    const seen: number[] = [position(reel)];
+    expect(seen[0]).toBe(2); // not in the change's own frame
     for (let t = 0; t < 300; t += 1) {
       timers.advance(1);
       if (seen[seen.length - 1] !== position(reel)) seen.push(position(reel));
@@ -104,7 +102,7 @@ describe("the reel roller", () => {
     reels.forEach((r) => roller.roll(r, 9, reelShift));
     reels.forEach((r, i) => roller.roll(r, i, reelShift));
     expect(timers.pending()).toBe(1);
-    timers.advance(ROLL_STEP_MS[1]);
+    timers.advance(ROLL_STEP_MS[0]);
     expect(timers.pending()).toBe(1);
     timers.advance(1000);
     reels.forEach((r, i) => expect(r.style.transform).toBe(reelShift(i)));
@@ -121,8 +119,7 @@ describe("the reel roller", () => {
     expect(midway).toBeGreaterThan(0);
     expect(midway).toBeLessThan(1);
     roller.roll(reel, 2, reelShift);
-    expect(position(reel)).toBeGreaterThan(midway);
-    expect(position(reel)).toBeLessThan(1.5);
+    expect(position(reel)).toBe(midway);
     timers.advance(1000);
     expect(reel.style.transform).toBe(reelShift(2));
   });

@@ -3,49 +3,28 @@
 // CPU: the 220 ms soft landing takes about thirteen frames, most of them
 // moving the column by less than a pixel. The same curve sampled at four
 // moments looks the same on a digit that turns once a second, at a fraction
-// of the cost. The first step is drawn with the change itself (in the frame
-// that draws the new second anyway), and every reel that turns in the same
-// second steps on the same timer, so a step is one frame however many reels
-// move.
+// of the cost. Every reel that turns in the same second steps on the same
+// timer, so a step is one frame however many reels move. The first step
+// waits for the next frame, as the transition's does: drawn in the change's
+// own frame, beside the rail's step, the engine repainted the whole screen
+// under them.
+
+import { cubicBezier } from "../theme/easing";
 
 /** The CSS roll this one stands in for: 220 ms, cubic-bezier(0.22, 1, 0.36, 1). */
 export const ROLL_MS = 220;
 /** When each step is shown, in ms after the digit changed; the last one lands. */
-export const ROLL_STEP_MS = [0, 48, 96, 160] as const;
-/** The first step shows where the transition's first frame would stand. */
-const FIRST_FRAME_MS = 16;
-
-const X1 = 0.22;
-const Y1 = 1;
-const X2 = 0.36;
-const Y2 = 1;
-
-function bezier(a: number, b: number, t: number): number {
-  const u = 1 - t;
-  return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
-}
+export const ROLL_STEP_MS = [16, 48, 96, 160] as const;
 
 /** The soft landing's progress (0 to 1) at `x`, the share of the roll's time gone by. */
-export function softLanding(x: number): number {
-  if (x <= 0) return 0;
-  if (x >= 1) return 1;
-  let low = 0;
-  let high = 1;
-  for (let i = 0; i < 30; i += 1) {
-    const mid = (low + high) / 2;
-    if (bezier(X1, X2, mid) < x) low = mid;
-    else high = mid;
-  }
-  return bezier(Y1, Y2, (low + high) / 2);
-}
+export const softLanding = cubicBezier(0.22, 1, 0.36, 1);
 
 /** Where a reel rolling from `from` to `to` stands `elapsedMs` after the change: the last step shown by then. */
 export function rollPosition(from: number, to: number, elapsedMs: number): number {
-  if (elapsedMs < 0) return from;
   let shown = 0;
   for (const at of ROLL_STEP_MS) if (elapsedMs >= at) shown = at;
   const last = ROLL_STEP_MS[ROLL_STEP_MS.length - 1];
-  const progress = shown >= last ? 1 : softLanding(Math.max(shown, FIRST_FRAME_MS) / ROLL_MS);
+  const progress = shown >= last ? 1 : softLanding(shown / ROLL_MS);
   return from + (to - from) * progress;
 }
 
@@ -110,12 +89,9 @@ export function createReelRoller(timers: RollTimers = realTimers): ReelRoller {
         column.style.transform = shift(digit);
         return;
       }
-      const began = timers.now();
-      const at = rollPosition(from, digit, 0);
-      rolls.set(column, { from, to: digit, began, at, shift });
-      column.style.transform = shift(at);
-      // Reels that change together share the next step's timer.
-      if (timer === null) timer = timers.setTimeout(wake, ROLL_STEP_MS[1]);
+      rolls.set(column, { from, to: digit, began: timers.now(), at: from, shift });
+      // Reels that change together share the first step's timer.
+      if (timer === null) timer = timers.setTimeout(wake, ROLL_STEP_MS[0]);
     },
     drop(column) {
       rolls.delete(column);

@@ -14,6 +14,14 @@
 namespace ondaro::bridge {
 
 inline constexpr std::size_t kMaxMessageBytes = 32 * 1024 * 1024;
+// A document sent in parts may be larger, up to this: past it the page's own
+// JavaScript strings could not hold its text anyway.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{1} << 30;
+// A save part may also come as this header, a JSON object without line
+// breaks, then a line break and the part's text as it is, so that the text
+// (itself JSON) is neither escaped by the page nor read back by the host.
+inline constexpr std::string_view kSavePartPrefix = "{\"savePart\":";
+bool is_plain_save_part(std::string_view text);
 // The same bound as for the stored files.
 inline constexpr std::size_t kMaxNestingDepth = data::kMaxNestingDepth;
 
@@ -29,7 +37,8 @@ struct WindowOperation {
   std::string name;
 };
 
-// {"savePart": {"save": 3, "index": 0, "count": 12}, "text": "..."}: one
+// {"savePart": {"save": 3, "index": 0, "count": 12}, "text": "..."}, or the
+// header alone, a line break and the text as it is (see above): one
 // slice of the text of a large document being saved, sent in slices so that
 // no single message holds up either side (see save_parts.h).
 struct SavePart {

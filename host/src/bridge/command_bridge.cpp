@@ -76,7 +76,8 @@ bool CommandBridge::runs_on_worker(std::string_view command) {
   // A stored file of years of history takes seconds to read (and to write
   // out again as an export).
   return command == "check_for_update" || command == "install_update" || command == "load_data" ||
-         command == "export_data" || command == "read_import_file" || command == "set_aside_before_import";
+         command == "load_document" || command == "export_data" || command == "read_import_file" ||
+         command == "set_aside_before_import";
 }
 
 bool CommandBridge::waits_for_user(std::string_view command) { return command == "choose_file"; }
@@ -169,10 +170,18 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
     Handler run;
   };
   const Entry table[] = {
-      {"load_data",
+      {"load_data", [&](const json&) { return CommandOutcome::success(load().text); }},
+      {"load_document",
        [&](const json&) {
-         const auto read = [this] { return services_.store.load(); };
-         return CommandOutcome::success(to_text(services_.preload ? services_.preload->take_or(read) : read()));
+         // The document with the number of the host's kept copy it matches:
+         // the page's later saves send only what changed since.
+         auto loaded = load();
+         std::string result = "{\"base\":" + std::to_string(loaded.generation) + ",\"document\":";
+         result.reserve(result.size() + loaded.text.size() + 1);
+         result += loaded.text;
+         std::string().swap(loaded.text);
+         result += '}';
+         return CommandOutcome::success(std::move(result));
        }},
       {"save_data",
        [&](const json& a) {
@@ -275,6 +284,11 @@ CommandOutcome CommandBridge::dispatch(std::string_view command, const json& arg
     }
   }
   return CommandOutcome::failure("unknown command \"" + std::string(command) + "\"");
+}
+
+data::LoadedDocument CommandBridge::load() {
+  const auto read = [this] { return services_.store.load_kept(); };
+  return services_.preload ? services_.preload->take_or(read) : read();
 }
 
 CommandOutcome CommandBridge::show_notification(const json& payload) {

@@ -89,6 +89,9 @@ class CommandBridge {
   static bool waits_for_user(std::string_view command);
   void dispatch_later(std::string_view command, const nlohmann::json& args,
                       std::function<void(CommandOutcome)> done);
+  data::DataStore& store() { return services_.store; }
+  // The document a load gives: the start's read the first time, else read afresh.
+  data::LoadedDocument load();
 
  private:
   CommandOutcome show_notification(const nlohmann::json& payload);

@@ -18,7 +18,9 @@ SaveParts::Result SaveParts::accept(SavePart part) {
   }
   if (current_->text.size() + part.text.size() > max_bytes_) {
     current_.reset();
-    return Refused{"bridge message is too large"};
+    const std::string bound = max_bytes_ >= (std::size_t{1} << 20) ? std::to_string(max_bytes_ >> 20) + " MiB"
+                                                                    : std::to_string(max_bytes_) + " bytes";
+    return Refused{"the document is too large to save: its text passes " + bound};
   }
   current_->text += part.text;
   current_->next += 1;

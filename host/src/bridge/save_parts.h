@@ -25,7 +25,7 @@ class SaveParts {
   };
   using Result = std::variant<Incomplete, Complete, Refused>;
 
-  explicit SaveParts(std::size_t max_bytes = kMaxMessageBytes) : max_bytes_(max_bytes) {}
+  explicit SaveParts(std::size_t max_bytes = kMaxDocumentBytes) : max_bytes_(max_bytes) {}
 
   Result accept(SavePart part);
   // Drops an unfinished save: a newer whole save was sent.

@@ -5,9 +5,7 @@
 
 namespace ondaro::bridge {
 
-SaveQueue::SaveQueue(std::function<Outcome(const nlohmann::json&)> problem,
-                     std::function<Outcome(nlohmann::json)> write)
-    : problem_(std::move(problem)), write_(std::move(write)), thread_([this] { run(); }) {}
+SaveQueue::SaveQueue(std::function<Outcome()> write) : write_(std::move(write)), thread_([this] { run(); }) {}
 
 SaveQueue::~SaveQueue() {
   {
@@ -48,37 +46,30 @@ void SaveQueue::run() {
 }
 
 void SaveQueue::process(std::deque<Request> batch) {
-  // Read every request first: the latest usable document is the one to write.
-  std::vector<Request*> covered;  // usable saves, answered with the write's outcome
-  std::optional<nlohmann::json> latest;
+  // Take every request first; one write then covers all that were staged.
+  std::vector<std::pair<Request*, std::string>> covered;
   for (auto& request : batch) {
     Prepared prepared;
     try {
       prepared = request.prepare();
     } catch (const std::exception& error) {
-      prepared = Refused{error.what()};
+      prepared = Answered{{false, error.what()}};
     }
     if (std::holds_alternative<NotASave>(prepared)) continue;
-    if (auto* refused = std::get_if<Refused>(&prepared)) {
-      request.done(std::move(refused->text));
+    if (auto* answered = std::get_if<Answered>(&prepared)) {
+      request.done(std::move(answered->reply));
       continue;
     }
-    auto& document = std::get<nlohmann::json>(prepared);
-    if (auto problem = problem_(document)) {
-      request.done(std::move(problem));
-      continue;
-    }
-    latest = std::move(document);
-    covered.push_back(&request);
+    covered.emplace_back(&request, std::move(std::get<Staged>(prepared).result));
   }
-  if (!latest) return;
+  if (covered.empty()) return;
   Outcome outcome;
   try {
-    outcome = write_(std::move(*latest));
+    outcome = write_();
   } catch (const std::exception& error) {
     outcome = std::string(error.what());
   }
-  for (auto* request : covered) request->done(outcome);
+  for (auto& [request, result] : covered) request->done(outcome ? Reply{false, *outcome} : Reply{true, std::move(result)});
 }
 
 }  // namespace ondaro::bridge

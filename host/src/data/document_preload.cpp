@@ -6,12 +6,13 @@ namespace ondaro::data {
 
 DocumentPreload::DocumentPreload(Read read, Ready ready)
     : thread_([this, read = std::move(read), ready = std::move(ready)] {
-        nlohmann::json document;
+        LoadedDocument document;
         try {
           document = read();
         } catch (const std::exception&) {
-          // A read that fails is an unusable file: start from the default.
-          document = default_document();
+          // A read that fails is an unusable file: start from the default
+          // (numbered 0, which no kept document has).
+          document = LoadedDocument{default_document().dump(), 0, std::nullopt};
         }
         // Told first, so whoever waits for the document finds it told.
         if (ready) ready(document);
@@ -24,7 +25,7 @@ DocumentPreload::DocumentPreload(Read read, Ready ready)
 
 DocumentPreload::~DocumentPreload() { thread_.join(); }
 
-nlohmann::json DocumentPreload::take_or(const Read& read_again) {
+LoadedDocument DocumentPreload::take_or(const Read& read_again) {
   {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return document_.has_value(); });

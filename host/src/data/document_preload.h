@@ -9,16 +9,18 @@
 #include <optional>
 #include <thread>
 
+#include "data/data_store.h"
+
 namespace ondaro::data {
 
 class DocumentPreload {
  public:
-  using Read = std::function<nlohmann::json()>;
+  using Read = std::function<LoadedDocument()>;
   // Starts `read` at once; `ready` runs on the reading thread when it is done,
   // with the document, just before the document is handed out: what the host
   // needs of it is taken there, so the document itself is kept only until the
   // page's first load takes it.
-  using Ready = std::function<void(const nlohmann::json& document)>;
+  using Ready = std::function<void(const LoadedDocument& document)>;
   DocumentPreload(Read read, Ready ready);
   DocumentPreload(const DocumentPreload&) = delete;
   DocumentPreload& operator=(const DocumentPreload&) = delete;
@@ -27,12 +29,12 @@ class DocumentPreload {
   // The first call waits for the read and hands its document over (moved
   // out, not copied); later calls read afresh (the page reloaded, saves came
   // since).
-  nlohmann::json take_or(const Read& read_again);
+  LoadedDocument take_or(const Read& read_again);
 
  private:
   std::mutex mutex_;
   std::condition_variable done_;
-  std::optional<nlohmann::json> document_;
+  std::optional<LoadedDocument> document_;
   bool taken_ = false;
   std::thread thread_;  // last: started once everything above exists
 };

@@ -97,6 +97,63 @@ std::optional<FileError> write_file_durably(const std::filesystem::path& path, c
   return std::nullopt;
 }
 
+std::optional<FileError> write_file_durably(const std::filesystem::path& path, const TextWriter& text,
+                                            unsigned mode) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  if (fd < 0) return os_error(errno);
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return os_error(code);
+  }
+  // Gathered into writes of about a megabyte: few system calls, little memory.
+  constexpr std::size_t kBuffer = 1 << 20;
+  std::string buffer;
+  buffer.reserve(kBuffer);
+  int failed = 0;
+  const auto flush = [&] {
+    if (!failed && !buffer.empty() && !write_all(fd, buffer.data(), buffer.size())) failed = errno ? errno : EIO;
+    buffer.clear();
+  };
+  text([&](std::string_view piece) {
+    if (failed) return;
+    if (buffer.size() + piece.size() > kBuffer) flush();
+    if (piece.size() >= kBuffer) {
+      if (!write_all(fd, piece.data(), piece.size())) failed = errno ? errno : EIO;
+      return;
+    }
+    buffer.append(piece);
+  });
+  flush();
+  if (failed || ::fsync(fd) != 0) {
+    const int code = failed ? failed : errno;
+    ::close(fd);
+    return os_error(code);
+  }
+  if (::close(fd) != 0) return os_error(errno);
+  return std::nullopt;
+}
+
+std::optional<FileStamp> stamp_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+std::optional<FileError> link_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Only a regular file gets a second name, never a link left in its place.
+  struct stat info {};
+  if (::lstat(from.c_str(), &info) != 0) return os_error(errno);
+  if (!S_ISREG(info.st_mode)) return not_regular(info.st_mode);
+  if (::unlink(to.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+  if (::link(from.c_str(), to.c_str()) != 0) return os_error(errno);
+  return std::nullopt;
+}
+
 std::optional<FileError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return os_error(errno);
   // The new name is on disk only once its folder is flushed; a failure here
@@ -109,6 +166,13 @@ std::optional<FileError> replace_file(const std::filesystem::path& from, const s
   return std::nullopt;
 }
 
+std::optional<FileError> FileOperations::write_durably_from(const std::filesystem::path& path,
+                                                           const TextWriter& text) const {
+  std::string bytes;
+  text([&bytes](std::string_view piece) { bytes.append(piece); });
+  return write_durably(path, bytes);
+}
+
 namespace {
 
 class SystemFileOperations final : public FileOperations {
@@ -119,6 +183,9 @@ class SystemFileOperations final : public FileOperations {
   }
   std::optional<FileError> replace(const std::filesystem::path& from, const std::filesystem::path& to) const override {
     return replace_file(from, to);
+  }
+  std::optional<FileError> write_durably_from(const std::filesystem::path& path, const TextWriter& text) const override {
+    return write_file_durably(path, text);
   }
 };
 

@@ -1,5 +1,7 @@
 #include "gtk/app_runner.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -240,11 +242,16 @@ int run_app(const StartOptions& options, char* program_name) {
       // minimised (reachable through the taskbar, Alt+Tab or Activities) instead.
       if (options.hidden && !tray.shown()) release.when_page_shows([&main_window] { main_window.show_minimized(); });
     };
-    data::DocumentPreload preload([&store] { return store.load(); },
-                                  [&](const nlohmann::json& document) {
+    data::DocumentPreload preload([&store] {
+                                    auto loaded = store.load_kept();
+#ifdef __GLIBC__
+                                    malloc_trim(0);  // what reading it a task at a time left behind
+#endif
+                                    return loaded;
+                                  },
+                                  [&](const data::LoadedDocument& document) {
                                     // Only the host's own member; the page takes the rest.
-                                    if (document.is_object() && document.contains("settings"))
-                                      stored_settings["settings"] = document["settings"];
+                                    if (document.settings) stored_settings["settings"] = *document.settings;
                                     g_idle_add(run_once, &after_read);
                                   });
     bridge::PageEvents page_events;  // connected once the web view exists

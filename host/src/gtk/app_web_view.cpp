@@ -1,8 +1,11 @@
 #include "gtk/app_web_view.h"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -10,6 +13,7 @@
 #include "app/page_origin.h"
 #include "assets/embedded_assets.h"
 #include "bridge/bridge_message.h"
+#include "bridge/save_staging.h"
 #include "data/data_store.h"
 #include "data/document_text.h"
 #include "gtk/paint_mode.h"
@@ -72,6 +76,28 @@ WebKitSettings* make_settings() {
   return settings;
 }
 
+// The allocator keeps memory freed in small pieces (a document's texts and
+// trees) for later use; after a large load or save it is handed back to the
+// system, so that the program's memory falls back to its usual level.
+void give_back_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+// Save measurement (host/bench/save_stall.py): with ONDARO_SAVE_TRACE set,
+// report on the error stream how long each save took to take in (read the
+// text or apply the changes) and how long each write took, in ms.
+template <typename Step>
+auto traced(const char* what, Step step) {
+  static const bool tracing = g_getenv("ONDARO_SAVE_TRACE") != nullptr;
+  if (!tracing) return step();
+  const gint64 started = g_get_monotonic_time();
+  auto result = step();
+  g_printerr("ondaro-save: %s %.1f\n", what, static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
+  return result;
+}
+
 // A reply that crosses back from a worker thread to the main loop.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -105,6 +131,9 @@ gboolean deliver_pending(gpointer data) {
   send_outcome(pending->reply, pending->context, pending->outcome);
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->context);
+  const bool large = pending->outcome.result_json.size() >= kReadOffMainLoopBytes;
+  pending.reset();
+  if (large) give_back_free_memory();  // a loaded document
   return G_SOURCE_REMOVE;
 }
 
@@ -148,20 +177,13 @@ AppWebView::AppWebView(bridge::CommandBridge& bridge, WindowOperation window_ope
     : bridge_(bridge),
       window_operation_(std::move(window_operation)),
       automation_(automation),
-      // The save command touches only the data store, which takes one file
-      // operation at a time, so it may run on the writer thread.
-      saves_(
-          [](const nlohmann::json& document) -> bridge::SaveQueue::Outcome {
-            if (auto problem = data::document_problem(document)) return "data is not a usable document: " + *problem;
-            return std::nullopt;
-          },
-          [this](nlohmann::json document) -> bridge::SaveQueue::Outcome {
-            nlohmann::json args = nlohmann::json::object();
-            args["data"] = std::move(document);
-            auto outcome = bridge_.dispatch("save_data", args);
-            if (outcome.ok) return std::nullopt;
-            return outcome.error;
-          }) {
+      // Saves touch only the data store, which takes one file operation at a
+      // time, so they are written on the writer thread.
+      saves_([this] {
+        auto outcome = traced("write", [this] { return bridge_.store().write_staged(); });
+        give_back_free_memory();
+        return outcome;
+      }) {
   context_ = new_persistent_context();
   // A single page from memory: nothing is worth caching for later visits.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -316,10 +338,11 @@ void AppWebView::notification_action(const std::string& action_id) {
                                                  nullptr, nullptr, action_delivered, nullptr);
 }
 
-void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer) {
+void AppWebView::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri || !is_own_page_uri(uri)) return finish_with_error(request, "unknown origin");
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (static_cast<AppWebView*>(self)->serve_loaded_document(request, path)) return;
   const auto* asset = find_embedded_asset(embedded_assets(), path ? path : "/");
   if (!asset) return finish_with_error(request, "no such file");
 
@@ -362,7 +385,8 @@ void AppWebView::answer(JSCValue* value, WebKitScriptMessageReply* reply) {
   gsize size = 0;
   const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
   JSCContext* context = jsc_value_get_context(value);
-  if (data && size >= kReadOffMainLoopBytes) {
+  // A save part's text is taken as it is, which is cheap at any size.
+  if (data && size >= kReadOffMainLoopBytes && !bridge::is_plain_save_part(std::string_view(data, size))) {
     queue_large_message(bytes, reply, context);  // takes the bytes
     return;
   }
@@ -399,6 +423,15 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
   }
 
   auto& call = std::get<bridge::CommandCall>(message);
+  if (call.command == "load_document") {
+    load_document(reply, context);
+    return;
+  }
+  if (call.command == "save_changes") {
+    save_parts_.drop();  // these changes are newer than a save still arriving in parts
+    queue_changes(std::move(call.args), reply, context);
+    return;
+  }
   if (call.command == "save_data") {
     save_parts_.drop();  // this save is newer than one still arriving in slices
     // Saves keep their order on the writer thread; a missing document is
@@ -440,8 +473,9 @@ void AppWebView::respond(bridge::BridgeMessage message, WebKitScriptMessageReply
 
 namespace {
 
-void answer_save(PendingReply* pending, const bridge::SaveQueue::Outcome& outcome) {
-  pending->outcome = outcome ? bridge::CommandOutcome::failure(*outcome) : bridge::CommandOutcome::success("null");
+void answer_save(PendingReply* pending, bridge::SaveQueue::Reply reply) {
+  pending->outcome = reply.ok ? bridge::CommandOutcome::success(std::move(reply.text))
+                              : bridge::CommandOutcome::failure(std::move(reply.text));
   g_idle_add(deliver_pending, pending);
 }
 
@@ -459,20 +493,34 @@ struct LaterMessage {
 void AppWebView::queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context) {
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<nlohmann::json>(std::move(document));
-  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared { return std::move(*shared); },
-                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+  saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
+                   auto prepared = traced("take-value", [&] { return bridge::stage_document(bridge_.store(), *shared); });
+                   *shared = nullptr;  // not needed once taken
+                   return prepared;
+                 },
+                 [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
+}
+
+void AppWebView::queue_changes(nlohmann::json args, WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new_pending(reply, context);
+  auto shared = std::make_shared<nlohmann::json>(std::move(args));
+  saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
+                   auto prepared = traced("take-changes", [&] { return bridge::stage_changes(bridge_.store(), *shared); });
+                   *shared = nullptr;
+                   return prepared;
+                 },
+                 [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
 }
 
 void AppWebView::queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context) {
   auto* pending = new_pending(reply, context);
   auto shared = std::make_shared<std::string>(std::move(text));
-  saves_.submit({[shared]() -> bridge::SaveQueue::Prepared {
-                   auto read = bridge::read_bridge_json(*shared);
+  saves_.submit({[this, shared]() -> bridge::SaveQueue::Prepared {
+                   auto prepared = traced("take-text", [&] { return bridge::stage_document_text(bridge_.store(), *shared); });
                    std::string().swap(*shared);  // the text is not needed once read
-                   if (auto* error = std::get_if<std::string>(&read)) return bridge::SaveQueue::Refused{*error};
-                   return std::move(std::get<nlohmann::json>(read));
+                   return prepared;
                  },
-                 [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+                 [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
 }
 
 void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context) {
@@ -485,17 +533,105 @@ void AppWebView::queue_large_message(GBytes* bytes, WebKitScriptMessageReply* re
          const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
          auto parsed = bridge::parse_bridge_message(std::string_view(data, size));
          text.reset();
-         if (auto* error = std::get_if<std::string>(&parsed)) return bridge::SaveQueue::Refused{*error};
+         if (auto* error = std::get_if<std::string>(&parsed))
+           return bridge::SaveQueue::Answered{{false, std::move(*error)}};
          auto& message = std::get<bridge::BridgeMessage>(parsed);
-         if (auto* call = std::get_if<bridge::CommandCall>(&message); call && call->command == "save_data") {
-           auto found = call->args.find("data");
-           if (found != call->args.end()) return std::move(*found);
+         if (auto* call = std::get_if<bridge::CommandCall>(&message)) {
+           if (call->command == "save_changes") return bridge::stage_changes(bridge_.store(), call->args);
+           if (auto found = call->args.find("data"); call->command == "save_data" && found != call->args.end())
+             return bridge::stage_document(bridge_.store(), *found);
          }
          g_idle_add(respond_later, new LaterMessage{this, std::move(message), pending->reply, pending->context});
          delete pending;  // its references now belong to the later answer
          return bridge::SaveQueue::NotASave{};
        },
-       [pending](bridge::SaveQueue::Outcome outcome) { answer_save(pending, outcome); }});
+       [pending](bridge::SaveQueue::Reply reply) { answer_save(pending, std::move(reply)); }});
+}
+
+namespace {
+
+constexpr std::string_view kLoadedDocumentPath = "/loaded-document/";
+
+// A path no one can guess, for each load.
+std::string new_document_path() {
+  std::random_device random;
+  char name[33];
+  for (int i = 0; i < 4; ++i) std::snprintf(name + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
+  return std::string(kLoadedDocumentPath) + name + ".json";
+}
+
+struct LoadedForPage {
+  AppWebView* view;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  data::LoadedDocument loaded;
+};
+
+}  // namespace
+
+void AppWebView::load_document(WebKitScriptMessageReply* reply, JSCContext* context) {
+  // Read on a worker (a large file takes a while), handed over on the main loop.
+  auto* pending = new LoadedForPage{this, webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
+  try {
+    workers_.run([pending] {
+      try {
+        pending->loaded = pending->view->bridge_.load();
+      } catch (const std::exception&) {
+        pending->loaded = data::LoadedDocument{data::default_document().dump(), 0, std::nullopt};
+      }
+      g_idle_add(document_loaded, pending);
+    });
+  } catch (const std::system_error& error) {
+    webkit_script_message_reply_return_error_message(reply, (std::string("load_document: ") + error.what()).c_str());
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    delete pending;
+  }
+}
+
+gboolean AppWebView::document_loaded(gpointer data) {
+  std::unique_ptr<LoadedForPage> pending(static_cast<LoadedForPage*>(data));
+  AppWebView& view = *pending->view;
+  // Only the latest load waits to be fetched.
+  view.loaded_path_ = new_document_path();
+  view.loaded_text_ = std::move(pending->loaded.text);
+  const std::string result = "{\"base\":" + std::to_string(pending->loaded.generation) + ",\"url\":\"" +
+                             std::string(kScheme) + "://app" + view.loaded_path_ + "\"}";
+  send_outcome(pending->reply, pending->context, bridge::CommandOutcome::success(result));
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+bool AppWebView::serve_loaded_document(WebKitURISchemeRequest* request, const char* path) {
+  if (!path || !std::string_view(path).starts_with(kLoadedDocumentPath)) return false;
+  if (loaded_path_.empty() || loaded_path_ != path) {
+    finish_with_error(request, "no such document");
+    return true;
+  }
+  // The bytes go to the page as they are; the text is let go once sent.
+  auto* text = new std::string(std::move(loaded_text_));
+  loaded_text_.clear();
+  loaded_path_.clear();
+  GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                             [](gpointer owned) {
+                                               delete static_cast<std::string*>(owned);
+                                               give_back_free_memory();
+                                             },
+                                             text);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_set_content_type(headers, "application/json", nullptr);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  return true;
 }
 
 gboolean AppWebView::respond_later(gpointer data) {

@@ -67,6 +67,11 @@ class AppWebView {
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context);
   // A document's text put together from its slices: read on the writer thread.
+  void load_document(WebKitScriptMessageReply* reply, JSCContext* context);
+  static gboolean document_loaded(gpointer data);
+  // Answers a request for a loaded document's path; false when the path is not one.
+  bool serve_loaded_document(WebKitURISchemeRequest* request, const char* path);
+  void queue_changes(nlohmann::json args, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_document_text(std::string text, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_large_message(GBytes* bytes, WebKitScriptMessageReply* reply, JSCContext* context);
   static gboolean respond_later(gpointer data);
@@ -84,6 +89,11 @@ class AppWebView {
   bridge::WorkerThreads workers_;
   // Destroyed before the workers: writes the saves still queued.
   bridge::SaveQueue saves_;
+  // The text of the document last loaded, until the page fetches it from
+  // this path (main loop only): it reaches the page as bytes, never as one
+  // string in this process.
+  std::string loaded_path_;
+  std::string loaded_text_;
 };
 
 }  // namespace ondaro::gtk

@@ -45,30 +45,12 @@ ShortcutChange QuickOpenShortcut::change(std::string_view requested) {
   return {true, accelerator, {}};
 }
 
-namespace {
-
-bool holds_usable_document(const std::filesystem::path& path) {
-  auto text = data::read_file(path);
-  if (!text) return false;
-  auto value = data::parse_document_text(*text);
-  return value && data::is_usable_document(*value);
-}
-
-// The data file is there, but neither it nor the backup gives a document.
-bool stored_document_is_damaged(const data::DataStore& store) {
-  const std::filesystem::path main = store.path();
-  std::error_code ignored;
-  if (!std::filesystem::exists(main, ignored)) return false;
-  return !holds_usable_document(main) && !holds_usable_document(main.parent_path() / data::kBackupFileName);
-}
-
-}  // namespace
 
 void QuickOpenShortcut::store_in_document(const std::string& accelerator) {
   // Saving now would replace an unreadable data file the user may still
   // recover by hand with an empty document: the shortcut then holds for this
   // run only.
-  if (stored_document_is_damaged(store_)) return;
+  if (store_.stored_document_is_damaged()) return;
   // A failed save is not reported.
   (void)store_.replace_settings(nlohmann::json{{"globalShortcut", accelerator}});
 }

@@ -51,6 +51,19 @@ return {
 """
 
 
+# The shifts the seconds' reel is drawn at over its next roll (at most two
+# seconds of watching).
+ROLL_SHIFTS = """
+const done = arguments[arguments.length - 1];
+const columns = document.querySelectorAll('.work-clock .digit-reel-column');
+const reel = columns[columns.length - 1];
+const shifts = [];
+const watch = new MutationObserver(() => shifts.push(reel.style.transform));
+watch.observe(reel, {attributes: true, attributeFilter: ['style']});
+setTimeout(() => { watch.disconnect(); done(shifts); }, 2000);
+"""
+
+
 class AppearanceOnDesktop(unittest.TestCase):
     def setUp(self):
         self.desk = TestDesktop().start()
@@ -72,7 +85,9 @@ class AppearanceOnDesktop(unittest.TestCase):
                               "Promise.all(document.getAnimations().filter((a) => a.effect.getComputedTiming().endTime !== Infinity)"
                               ".map((a) => a.finished.catch(() => null))).then(() => done(true))")
         self.assertTrue(app_fixtures.web_screenshot(session, shot, painted=True))
-        return session.execute(APPEARANCE)
+        seen = session.execute(APPEARANCE)
+        seen["rollShifts"] = session.execute_async(ROLL_SHIFTS)
+        return seen
 
     def test_as_set_up_the_app_moves_and_keeps_its_quiet_greys(self):
         seen = self.appearance_with([], "appearance-as-set-up.png")
@@ -85,7 +100,13 @@ class AppearanceOnDesktop(unittest.TestCase):
         # The live dot breathes (by script where the page is painted without a GPU), the reels roll.
         breathing = "running calmBreathe" if app_fixtures.paints_through_a_gpu() else "stepped breathing"
         self.assertIn(breathing, seen["moving"])
-        self.assertTrue(any(m.startswith("transition on digit-reel-column") for m in seen["moving"]), seen["moving"])
+        if app_fixtures.paints_through_a_gpu():
+            self.assertTrue(any(m.startswith("transition on digit-reel-column") for m in seen["moving"]), seen["moving"])
+        else:
+            # Painted on the CPU, a reel rolls in a few steps drawn by script, between whole digits.
+            self.assertFalse(any(m.startswith("transition on digit-reel-column") for m in seen["moving"]), seen["moving"])
+            fractional = [t for t in seen["rollShifts"] if not t.endswith("0%)")]
+            self.assertGreaterEqual(len(fractional), 2, seen["rollShifts"])
 
     def test_the_high_contrast_theme_lifts_quiet_text_and_calms_the_background(self):
         seen = self.appearance_with(["gtk-theme-name=HighContrast"], "appearance-high-contrast.png")

@@ -101,8 +101,10 @@ class LargeSaves(unittest.TestCase):
                                 "text": text[i * size:(i + 1) * size]}) for i in range(count)]
 
         first = parts(1, json.dumps(document(500, "in parts")), 4)
-        answers = self.post_all(first)
-        self.assertEqual(sorted(a["i"] for a in answers if a.get("ok", "") is None), [0, 1, 2, 3], answers)
+        answers = {a["i"]: a for a in self.post_all(first)}
+        self.assertEqual([answers[i] for i in range(3)], [{"i": i, "ok": None} for i in range(3)])
+        # The last part's answer numbers the document the host now keeps.
+        self.assertIsInstance(answers[3].get("ok", {}).get("base"), int, answers[3])
         self.assertEqual({t["title"] for t in self.stored()["tasks"]}, {"in parts"})
 
         unfinished = parts(2, json.dumps(document(500, "unfinished")), 3)

@@ -36,25 +36,30 @@ function boxesOf(node) {
 }
 const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
 const owners = new Map();
+// A control that cannot be used (disabled) is left out, as the guidelines leave it out.
+const unused = (el) => !!el.closest('[aria-hidden=true], :disabled, [aria-disabled=true]');
 for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-  if (!n.textContent.trim() || !n.parentElement || n.parentElement.closest('[aria-hidden=true]')) continue;
+  if (!n.textContent.trim() || !n.parentElement || unused(n.parentElement)) continue;
   const el = n.parentElement;
   if (!owners.has(el)) owners.set(el, []);
   owners.get(el).push(...boxesOf(n));
 }
+// Typed values, and the placeholder of an empty field, in the colour its own rule gives it.
+const placeholders = new Set();
 for (const field of document.querySelectorAll('input[type=text], input:not([type]), textarea')) {
-  if (!field.value) continue;
+  if (unused(field) || !(field.value || field.placeholder)) continue;
+  if (!field.value) placeholders.add(field);
   const r = field.getBoundingClientRect();
   owners.set(field, [{x: Math.floor(r.left), y: Math.floor(r.top), r: Math.ceil(r.right), b: Math.ceil(r.bottom)}]);
 }
 for (const [el, boxes] of owners) {
-  const cs = getComputedStyle(el);
+  const cs = placeholders.has(el) ? getComputedStyle(el, '::placeholder') : getComputedStyle(el);
   const fill = cs.webkitTextFillColor && cs.webkitTextFillColor !== cs.color ? cs.webkitTextFillColor : cs.color;
   const c = parse(fill);
   const alpha = (c.length > 3 ? c[3] : 1) * alphaOf(el);
   if (!boxes.length || alpha < 0.05) continue;
   const size = parseFloat(cs.fontSize), weight = parseInt(cs.fontWeight, 10);
-  items.push({label: (el.value || el.textContent).trim().slice(0, 60), where: String(el.className || el.tagName),
+  items.push({placeholder: placeholders.has(el), label: (placeholders.has(el) ? el.placeholder : el.value || el.textContent).trim().slice(0, 60), where: String(el.className || el.tagName),
               colour: [c[0], c[1], c[2], alpha], boxes, large: size >= 24 || (size >= 18.66 && weight >= 700)});
 }
 return items;
@@ -146,7 +151,14 @@ def measure(session, folder, name):
             if change * 2 < most:
                 continue
             behind = tuple(under[i:i + 3])
-            seen = tuple(v * alpha + u * (1 - alpha) for v, u in zip((r, g, b), behind))
+            if item["placeholder"]:
+                # The engine gives no style of its own for a placeholder to a
+                # script: its glyphs' fullest pixels show its colour instead.
+                if change * 10 < most * 9:
+                    continue
+                seen = tuple(painted[i:i + 3])
+            else:
+                seen = tuple(v * alpha + u * (1 - alpha) for v, u in zip((r, g, b), behind))
             figures.append(ratio(seen, behind))
         figures.sort()
         figure = figures[len(figures) // 20]  # the ratio 95 % of the glyph pixels reach

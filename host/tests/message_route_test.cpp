@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{R"({"command":"load_document"})", Route::load_document},
         RouteCase{R"({"command":"save_changes","args":{"base":1}})", Route::save_changes},
         RouteCase{R"({"command":"save_data","args":{"data":{"tasks":[]}}})", Route::save_document},
-        // Without its document the command itself refuses it, at once.
-        RouteCase{R"({"command":"save_data","args":{}})", Route::on_main_loop},
+        RouteCase{R"({"command":"save_data","args":{}})", Route::save_without_document},
         RouteCase{R"({"command":"choose_file","args":{"purpose":"import"}})", Route::waits_for_user},
         RouteCase{R"({"command":"check_for_update"})", Route::on_worker},
         RouteCase{R"({"command":"export_data","args":{}})", Route::on_worker},
@@ -39,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageRoutes, OnlyTheTwoSavesAreWrittenWhereALargeMessageWasRead) {
   for (Route route : {Route::window_operation, Route::refused_window_operation, Route::save_part, Route::load_document,
-                      Route::waits_for_user, Route::on_worker, Route::on_main_loop})
+                      Route::save_without_document, Route::waits_for_user, Route::on_worker, Route::on_main_loop})
     EXPECT_FALSE(is_save(route));
   EXPECT_TRUE(is_save(Route::save_changes));
   EXPECT_TRUE(is_save(Route::save_document));

@@ -11,8 +11,7 @@ Route route_of(const BridgeMessage& message) {
   const auto& call = std::get<CommandCall>(message);
   if (call.command == "load_document") return Route::load_document;
   if (call.command == "save_changes") return Route::save_changes;
-  // A save without its document is refused by the command, with its own text.
-  if (call.command == "save_data") return call.args.contains("data") ? Route::save_document : Route::on_main_loop;
+  if (call.command == "save_data") return call.args.contains("data") ? Route::save_document : Route::save_without_document;
   if (CommandBridge::waits_for_user(call.command)) return Route::waits_for_user;
   if (CommandBridge::runs_on_worker(call.command)) return Route::on_worker;
   return Route::on_main_loop;

@@ -13,6 +13,7 @@ enum class Route {
   load_document,     // read on a worker, its text fetched from an address of its own
   save_changes,      // taken in and written on the writer thread, in order
   save_document,     // a whole document: the same, in order
+  save_without_document,  // refused by the command itself, with its own text
   waits_for_user,    // a file dialog: answered once the user has chosen
   on_worker,         // waits on the network or the disk: answered from a worker
   on_main_loop,      // answered at once

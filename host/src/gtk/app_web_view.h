@@ -1,5 +1,8 @@
 #pragma once
 // The web view that shows the embedded view and carries the command bridge.
+// Its roles each have a file: the view and its life (app_web_view.cpp), the
+// app's scheme (app_scheme.cpp), the bridge's transport (bridge_transport.cpp)
+// and the calls into the page (page_calls.cpp).
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -64,7 +67,9 @@ class AppWebView {
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
 
   void answer(JSCValue* value, WebKitScriptMessageReply* reply);
+  // Carries a message along its route (bridge::route_of).
   void respond(bridge::BridgeMessage message, WebKitScriptMessageReply* reply, JSCContext* context);
+  void run_on_worker(bridge::CommandCall call, WebKitScriptMessageReply* reply, JSCContext* context);
   void queue_save(nlohmann::json document, WebKitScriptMessageReply* reply, JSCContext* context);
   // A document's text put together from its slices: read on the writer thread.
   void load_document(WebKitScriptMessageReply* reply, JSCContext* context);

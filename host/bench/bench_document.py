@@ -58,5 +58,21 @@ def finished_document(now_ms=None):
     return {"version": 1, "activeTaskId": None, "categories": [], "tasks": [task]}
 
 
+def finished_events(t0):
+    """The events of a task finished the usual way, created at `t0`: a
+    warning, the prompt, a pause, a keep-going and the completion."""
+    return [
+        {"type": "created", "timestamp": t0, "meta": {"delayMinutes": 25}},
+        {"type": "warning_5m", "timestamp": t0 + 1_200_000},
+        {"type": "prompt_shown", "timestamp": t0 + 1_500_000},
+        {"type": "started", "timestamp": t0 + 1_520_000, "meta": {"acceptedEarly": False, "tryFiveMin": False}},
+        {"type": "paused", "timestamp": t0 + 2_000_000},
+        {"type": "resumed", "timestamp": t0 + 2_100_000},
+        {"type": "keep_going", "timestamp": t0 + 2_400_000, "meta": {"keepGoingCount": 1}},
+        {"type": "completed", "timestamp": t0 + 3_000_000,
+         "meta": {"activeWorkMs": 1_380_000, "postponeCount": 0, "keepGoingCount": 1}},
+    ]
+
+
 def empty_document():
     return {"version": 1, "activeTaskId": None, "categories": [], "tasks": []}

@@ -35,8 +35,10 @@ change within 1.3 s.
     hide and show (hidden 2 s). The labels give the median time the window
     was hidden, from the click that hid it to the click that showed it; a
     clock still standing when the shared wait ends reads "inf";
-  - CPU of the whole process tree over --cpu-seconds: shown (counting down),
-    Ondaro hidden with the countdown, Ondaro idle with no task (its compose
+  - CPU of the whole process tree over --cpu-seconds, in all and by process:
+    shown (counting down), Ondaro hidden with the countdown, and Ondaro
+    started afresh on its focus clock running and paused (checked as
+    painted, the running one as moving) and idle with no task (its compose
     screen, checked the same way);
   - the load average of the machine while it ran, and the size of the
     shipped script and style sheets, gzip.

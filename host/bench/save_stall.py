@@ -37,6 +37,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 from desktop import TestDesktop, poll  # noqa: E402
 from webdriver import WebDriverSession  # noqa: E402
 from measure_startup import descendants, process_name  # noqa: E402
+from bench_document import finished_events  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -54,17 +55,7 @@ def find(session, name):
 
 def make_task(i):
     t0 = 1_765_000_000_000 + i * 3_600_000
-    events = [
-        {"type": "created", "timestamp": t0, "meta": {"delayMinutes": 25}},
-        {"type": "warning_5m", "timestamp": t0 + 1_200_000},
-        {"type": "prompt_shown", "timestamp": t0 + 1_500_000},
-        {"type": "started", "timestamp": t0 + 1_520_000, "meta": {"acceptedEarly": False, "tryFiveMin": False}},
-        {"type": "paused", "timestamp": t0 + 2_000_000},
-        {"type": "resumed", "timestamp": t0 + 2_100_000},
-        {"type": "keep_going", "timestamp": t0 + 2_400_000, "meta": {"keepGoingCount": 1}},
-        {"type": "completed", "timestamp": t0 + 3_000_000,
-         "meta": {"activeWorkMs": 1_380_000, "postponeCount": 0, "keepGoingCount": 1}},
-    ]
+    events = finished_events(t0)
     return {"id": f"3f1c2a9e-7b44-4c1d-9a0e-{100000000000 + i}",
             "title": f"Write the quarterly report — section {i}", "categoryId": None,
             "firstStep": "Open the draft", "status": "completed", "initialDelayMinutes": 25, "createdAt": t0,

@@ -95,6 +95,28 @@ def wait_saved(desk, check, what):
     return poll(read, what=what)
 
 
+def follow_stream_to_disk(session, stored_number, count, started, limit_seconds):
+    """While the page streams `count` numbered changes (it records when it
+    made each in window.__made), watches which the file holds until it holds
+    the last: [(ms, number stored)] at each write seen, and the file's age
+    (ms since the first change it did not hold yet) at each look. Fails
+    after `limit_seconds` with the writes seen."""
+    writes, ages = [(started, 0)], []
+    while True:
+        stored = stored_number()
+        made = dict(session.execute("return window.__made"))
+        at = now_ms()
+        if stored != writes[-1][1]:
+            writes.append((at, stored))
+        if stored < max(made):
+            ages.append(at - made[stored + 1])
+        if stored == count:
+            return writes, ages, made
+        if at - started > 1000 * limit_seconds:
+            raise AssertionError(f"the stream never reached the disk: writes {writes}")
+        time.sleep(0.1)
+
+
 # -- the bridge from the page -----------------------------------------------------
 _POST = """
 const done = arguments[arguments.length - 1];

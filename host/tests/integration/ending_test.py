@@ -137,21 +137,8 @@ class EndingWithoutLoss(unittest.TestCase):
         count, gap_ms = 100, 200  # 20 s of one change every 200 ms
         started = now_ms()
         self.session.execute_async(make_saves, count, gap_ms)
-        ages, writes = [], [(started, 0)]
-        while True:
-            stored = stored_number()
-            made = dict(self.session.execute("return window.__made"))
-            at = now_ms()
-            if stored != writes[-1][1]:
-                writes.append((at, stored))
-            # The file's age: since the first change it does not hold yet.
-            if stored < max(made):
-                ages.append(at - made[stored + 1])
-            if stored == count:
-                break
-            if at - started > 1000 * WAIT_SECONDS:
-                self.fail(f"the stream never reached the disk: writes {writes}")
-            time.sleep(0.1)
+        writes, ages, made = app_fixtures.follow_stream_to_disk(self.session, stored_number, count, started,
+                                                                WAIT_SECONDS)
         last_made = made[count]
         during = [w for w in writes[1:] if w[0] < last_made]
         # How long a save takes here and now: the time between two writes.

@@ -20,6 +20,9 @@ import app_fixtures  # noqa: E402
 from app_fixtures import MIN, now_ms  # noqa: E402
 from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+from bench_document import finished_events  # noqa: E402
+
 MB = 1_000_000
 # Loading and saving 100 MB on a loaded two-core machine takes a while.
 LONG_WAIT = max(WAIT_SECONDS, 300)
@@ -28,17 +31,7 @@ LONG_WAIT = max(WAIT_SECONDS, 300)
 def finished_task(i, t):
     """A finished task with a typical history (about 1.8 kB stored)."""
     t0 = t - (i + 120) * 60 * MIN
-    events = [
-        {"type": "created", "timestamp": t0, "meta": {"delayMinutes": 25}},
-        {"type": "warning_5m", "timestamp": t0 + 1_200_000},
-        {"type": "prompt_shown", "timestamp": t0 + 1_500_000},
-        {"type": "started", "timestamp": t0 + 1_520_000, "meta": {"acceptedEarly": False, "tryFiveMin": False}},
-        {"type": "paused", "timestamp": t0 + 2_000_000},
-        {"type": "resumed", "timestamp": t0 + 2_100_000},
-        {"type": "keep_going", "timestamp": t0 + 2_400_000, "meta": {"keepGoingCount": 1}},
-        {"type": "completed", "timestamp": t0 + 3_000_000,
-         "meta": {"activeWorkMs": 1_380_000, "postponeCount": 0, "keepGoingCount": 1}},
-    ]
+    events = finished_events(t0)
     return app_fixtures.task_record(
         f"done-{i:06d}", f"Write the quarterly report — section {i}", "completed", created_at=t0, delay_minutes=25,
         firstStep="Open the draft", fiveMinWarningSent=True, acceptedAt=t0 + 1_520_000, keepGoingCount=1,
@@ -218,24 +211,10 @@ class YearsOfHistory(unittest.TestCase):
         time.sleep(1)
         loaded = sampler.now()
         count, gap_ms = 100, 200  # 20 s of one change every 200 ms
-        ages, writes = [], []
         with sampler:
             started = now_ms()
             self.session.execute_async(stream, count, gap_ms)
-            while True:
-                stored = stored_number()
-                made = dict(self.session.execute("return window.__made"))
-                at = now_ms()
-                if not writes or stored != writes[-1][1]:
-                    writes.append((at, stored))
-                # The file's age: since the first change it does not hold yet.
-                if stored < max(made):
-                    ages.append(at - made[stored + 1])
-                if stored == count:
-                    break
-                if at - started > 1000 * LONG_WAIT:
-                    self.fail(f"the stream never reached the disk: writes {writes}")
-                time.sleep(0.1)
+            writes, ages, _ = app_fixtures.follow_stream_to_disk(self.session, stored_number, count, started, LONG_WAIT)
         peak = tuple(max(s[i] for s in sampler.samples) for i in range(2))
         # Afterwards memory falls back: garbage is collected, the host lets go.
         settled = poll(lambda: (lambda now: now if all(now[i] <= loaded[i] + 2 * size for i in range(2)) else None)(

@@ -13,6 +13,19 @@ export interface NotificationText {
   actions: NotificationAction[];
 }
 
+/**
+ * The host refused a save because the document outgrew what one file can
+ * take: said once, in plain words, so changes do not go unsaved unnoticed.
+ */
+export function tooLargeToSaveNotification(): NotificationText {
+  return {
+    title: "Ondaro can't save your changes",
+    body: "Your history has grown too large to save in one file. What was saved before is kept. Export a copy in Settings and delete old tasks in the Archive to make room.",
+    urgent: true,
+    actions: [],
+  };
+}
+
 export function warningNotification(title: string, scheduledStartAt: number): NotificationText {
   return {
     title: "5 minutes until start",

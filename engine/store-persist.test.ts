@@ -69,6 +69,27 @@ describe("change and save", () => {
     expect(h.savedDocs().at(-1)).toMatchObject({ activeTaskId: "id-1", tasks: [{ title: "Draft" }], categories: [{ name: "Home" }] });
   });
 
+  it("tells the user once, in plain words, when saves are refused as too large, and not for other failures", async () => {
+    const h = await makeHarness({ load: docWith([]) });
+    const settle = async () => {
+      for (let i = 0; i < 4; i += 1) await Promise.resolve();
+    };
+    h.bridge.saveData.mockImplementationOnce(() => Promise.reject(new Error("disk full")));
+    h.actions.createTask("Draft", 30);
+    await settle();
+    expect(h.notifications).toEqual([]);
+    const tooLarge = () => Promise.reject(new Error("the document is too large to save: its text passes 1024 MiB"));
+    h.bridge.saveData.mockImplementationOnce(tooLarge).mockImplementationOnce(tooLarge);
+    h.actions.createCategory("Home");
+    h.actions.createCategory("Work");
+    await settle();
+    expect(h.notifications).toEqual([
+      expect.objectContaining({ title: "Ondaro can't save your changes", urgent: true }),
+    ]);
+    expect(h.notifications[0].body).toContain("What was saved before is kept");
+    expect(h.current()?.title).toBe("Draft"); // nothing is lost from memory either
+  });
+
   it("ignores a failed notification or focus request", async () => {
     const h = await makeHarness({ load: docWith([]) });
     h.bridge.showNotification.mockImplementation(() => Promise.reject(new Error("no")));

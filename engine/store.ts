@@ -22,6 +22,7 @@ import { currentChoice } from "./notificationActions";
 import {
   reminderNotification,
   startTimeNotification,
+  tooLargeToSaveNotification,
   tryReachedNotification,
   warningNotification,
   type NotificationText,
@@ -249,6 +250,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
   let savesSent = 0;
   let lastRefused = 0;
   let lastWritten = 0;
+  let toldTooLarge = false;
 
   function persist(document: OndaroDocument): void {
     if (!bridge || !savesAllowed) return;
@@ -256,6 +258,11 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     const fail = (error: unknown) => {
       lastRefused = Math.max(lastRefused, number);
       console.error("[Ondaro] Failed to persist data:", error);
+      // Every later save would be refused the same way: the user hears of it once.
+      if (!toldTooLarge && /too large to save/.test(String((error as Error)?.message ?? error))) {
+        toldTooLarge = true;
+        notify(tooLargeToSaveNotification());
+      }
     };
     try {
       Promise.resolve(bridge.saveData(document)).then(() => {

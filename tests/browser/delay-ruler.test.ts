@@ -11,6 +11,7 @@ import react from "@vitejs/plugin-react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hasChromium, launchChromium, type ChromiumSession } from "./chromium";
 import { pageSettled, WAIT_MS } from "./waitFor";
+import { versionDefine } from "../../projectVersion";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 const PAGE_DIR = join(ROOT, "tests/browser/ruler-page");
@@ -29,6 +30,7 @@ beforeAll(async () => {
     base: "./",
     logLevel: "error",
     plugins: [react()],
+    define: versionDefine(),
     build: { outDir: DIST, emptyOutDir: true, rollupOptions: { input: join(PAGE_DIR, "ruler.html") } },
   });
   server = createServer((req, res) => {

@@ -6,6 +6,7 @@ import type { AddressInfo } from "node:net";
 import { extname, join, normalize, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { build } from "vite";
+import { versionDefine } from "../../projectVersion";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 const TYPES: Record<string, string> = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
@@ -38,6 +39,7 @@ async function buildPage(source: string, dist: string) {
     mode: "production",
     logLevel: "error",
     plugins: [react()],
+    define: versionDefine(),
     build: { outDir: dist, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(source, "index.html") } },
   });
 }

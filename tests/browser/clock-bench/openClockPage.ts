@@ -7,6 +7,7 @@ import react from "@vitejs/plugin-react";
 import type { Page } from "playwright-core";
 import { build } from "vite";
 import { launchChromium } from "../chromium";
+import { versionDefine } from "../../../projectVersion";
 
 const ROOT = resolve(import.meta.dirname, "../../..");
 const TYPES: Record<string, string> = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
@@ -28,7 +29,7 @@ export async function openClockPage(name: string): Promise<ClockPage> {
     logLevel: "error",
     plugins: [react()],
     mode: "production",
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
+    define: { ...versionDefine(), "process.env.NODE_ENV": JSON.stringify("production") },
     resolve: { alias: [{ find: /^react-dom\/client$/, replacement: "react-dom/profiling" }] },
     build: { outDir: out, emptyOutDir: true, sourcemap: false, minify: true },
   }).finally(() => (process.env.NODE_ENV = nodeEnv));

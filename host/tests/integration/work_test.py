@@ -319,10 +319,14 @@ class WorkOnDesktop(unittest.TestCase):
         self.wait_heading("Almost / Time")
         self.assertIn("5-min alert sent", self.button("Start now").text)
         self.shot("countdown-almost")
-        # Unseen, the veil's glint waits; the rail eases once per pixel it moves
-        # (about 0.6 px a second over this 19.5-minute countdown: one step).
-        glint = "return document.getAnimations().find((a) => a.animationName === 'horizonWave')?.playState ?? 'none'"
-        self.assertEqual(self.session.execute(glint), "paused")
+        # Unseen, the veil's glint waits (a CSS animation held where the page
+        # is composited; where it is painted on the CPU, steps by script that
+        # have not begun); the rail eases once per pixel it moves (about 0.6 px
+        # a second over this 19.5-minute countdown: one step).
+        glint = ("return [document.getAnimations().find((a) => a.animationName === 'horizonWave')?.playState ?? 'none',"
+                 " document.querySelector('.veil-glint').style.transform]")
+        stepped = not app_fixtures.paints_through_a_gpu()
+        self.assertEqual(self.session.execute(glint), ["none", ""] if stepped else ["paused", ""])
         self.assertEqual(self.find(".progress-rail-fill").value_of_css_property("transition-timing-function"),
                          "steps(1, jump-start)")
 
@@ -332,7 +336,12 @@ class WorkOnDesktop(unittest.TestCase):
         poll(lambda: rail.value_of_css_property("opacity") == "0", what="the rail to fade out")
         self.assertEqual(rail.get_attribute("aria-hidden"), "true")
         self.assertTrue(self.find(".hidden-timer-veil").is_displayed())
-        self.assertEqual(self.session.execute(glint), "running")
+        if stepped:
+            first = self.session.execute(glint)
+            self.assertEqual(first[0], "none")
+            poll(lambda: self.session.execute(glint)[1] not in ("", first[1]), what="the glint to sweep by steps")
+        else:
+            self.assertEqual(self.session.execute(glint)[0], "running")
         self.shot("countdown-hidden")
 
         # The hidden preference carries over to the focus clock.

@@ -315,14 +315,7 @@ class TestDesktop:
             self._shell_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
                              GLib.Variant("(su)", (name, 4)))
         # GNOME starts in its overview; the test desktop starts on the desktop.
-        shell = ("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties")
-
-        def left_overview():
-            # Asked again until it holds: the start-up animation opens it late.
-            self._shell_call(*shell, "Set", GLib.Variant("(ssv)", ("org.gnome.Shell", "OverviewActive",
-                                                                   GLib.Variant("b", False))))
-            return not self._shell_call(*shell, "Get", GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")))[0]
-        poll(left_overview, interval=0.5, what="GNOME Shell to leave its overview")
+        self.leave_overview()
         # The pointer: a remote desktop session, whose indicator then joins
         # the top bar (before anything is clicked, so nothing moves under a click).
         remote = "org.gnome.Mutter.RemoteDesktop"
@@ -332,6 +325,19 @@ class TestDesktop:
                          GLib.Variant("(dd)", (-5000.0, -5000.0)))  # to the top left corner
         self.pointer_at = (0, 0)
         poll(self._remote_indicator_shown, what="the remote desktop indicator in GNOME's top bar")
+
+    def leave_overview(self):
+        """Brings GNOME Shell out of its overview (it starts in it, and on a
+        busy machine its start-up animation can open it again late)."""
+        from gi.repository import GLib
+        shell = ("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties")
+
+        def left_overview():
+            # Asked again until it holds.
+            self._shell_call(*shell, "Set", GLib.Variant("(ssv)", ("org.gnome.Shell", "OverviewActive",
+                                                                   GLib.Variant("b", False))))
+            return not self._shell_call(*shell, "Get", GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")))[0]
+        poll(left_overview, interval=0.5, what="GNOME Shell to leave its overview")
 
     def _remote_indicator_shown(self):
         """Whether the top bar shows the amber remote desktop indicator."""

@@ -7,6 +7,7 @@ screenshots. Skipped, with the reason, only where GNOME Shell cannot start."""
 import os
 import re
 import subprocess
+import time
 import sys
 import unittest
 
@@ -19,6 +20,20 @@ APP = app_fixtures.APP
 SCREENSHOT_DIR = app_fixtures.SCREENSHOT_DIR
 # How far down the item's menu its first row that can be chosen lies.
 FIRST_ROW_Y = 111
+
+
+ITEM_CLICKS = 6
+CLICK_ANSWER_SECONDS = 15
+
+
+def wait_for(check, seconds):
+    """Whether `check` comes true within `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.1)
+    return bool(check())
 
 
 class GnomeDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
@@ -63,9 +78,19 @@ class GnomeDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
         """A left click on the item, which opens its menu here, then a click on
         the menu's first row that can be chosen."""
         before = openings()
-        self.desk.shell_click(*self.item_point)
         try:
-            poll(lambda: openings() > before, what=f"the menu to open on a left click ({why})")
+            # A busy shell now and then opens its overview again late, over
+            # the top bar's item, or loses a click: a click that opened
+            # nothing within a while is sent again, out of the overview.
+            for attempt in range(ITEM_CLICKS):
+                self.desk.leave_overview()
+                # Where the top bar draws the item now (it redraws its items as they change).
+                self.item_point = poll(self.find_item, what=f"the item drawn in the top bar ({why})")
+                self.desk.shell_click(*self.item_point)
+                if wait_for(lambda: openings() > before, CLICK_ANSWER_SECONDS):
+                    break
+            else:
+                raise AssertionError(f"the menu did not open on {ITEM_CLICKS} left clicks ({why})")
         except AssertionError:
             if SCREENSHOT_DIR:
                 self.desk.screenshot(os.path.join(SCREENSHOT_DIR, f"gnome-extension-menu-not-open-{why}.png"))
@@ -84,7 +109,9 @@ class GnomeDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
              what="the app to see the tray")
         self.wait_shown("at start")
         try:
-            self.item_point = poll(self.find_item, what="the item drawn in the top bar")
+            # Out of the overview, which hides the top bar's items.
+            self.item_point = poll(lambda: (desk.leave_overview(), self.find_item())[1],
+                                   what="the item drawn in the top bar")
         except AssertionError:
             if SCREENSHOT_DIR:
                 desk.screenshot(os.path.join(SCREENSHOT_DIR, "gnome-extension-item-not-found.png"))

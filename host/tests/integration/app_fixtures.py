@@ -335,14 +335,19 @@ def wait_heading(session, text):
     poll(lambda: heading(session) == text, what=lambda: f"the heading {text!r}, now {heading(session)!r}")
 
 
-def quit_from_tray(desk, session):
-    """Quits through the tray menu's last row and waits for the app to end."""
+def choose_quit_in_tray_menu(desk):
+    """Opens the tray menu and chooses its last row, "Quit Ondaro"."""
     app_windows = lambda: desk.search_windows("--onlyvisible", "--class", "ondaro")
     before = set(app_windows())
     desk.click(*TRAY_ICON_POINT, button=3)
     poll(lambda: set(app_windows()) - before, what="the tray menu")
     desk.key("Up")  # from no selection, Up picks the last row: "Quit Ondaro"
     desk.key("Return")
+
+
+def quit_from_tray(desk, session):
+    """Quits through the tray menu's last row and waits for the app to end."""
+    choose_quit_in_tray_menu(desk)
     poll(lambda: not desk.tray_icons(), what="the app to quit")
     session.close()
 

@@ -7,7 +7,6 @@ save behind. Run one with
     ONDARO_APP=build/host/ondaro python3 ending_test.py EndingWithoutLoss.test_name
 """
 
-import json
 import os
 import signal
 import sys
@@ -16,8 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
-from app_fixtures import APP, MIN, now_ms, task_record  # noqa: E402
-from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
+from app_fixtures import MIN, now_ms, task_record  # noqa: E402
+from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
 HISTORY = 10_000
 
@@ -68,12 +67,7 @@ class EndingWithoutLoss(unittest.TestCase):
         return ended_after
 
     def quit_from_tray(self, pid):
-        windows = lambda: set(self.desk.search_windows("--onlyvisible", "--class", "ondaro"))
-        before = windows()
-        self.desk.click(*TRAY_ICON_POINT, button=3)
-        poll(lambda: windows() - before, what="the tray menu")
-        self.desk.key("Up")  # the last row: "Quit Ondaro"
-        self.desk.key("Return")
+        app_fixtures.choose_quit_in_tray_menu(self.desk)
 
     def test_every_normal_end_writes_the_last_change_first(self):
         ends = {

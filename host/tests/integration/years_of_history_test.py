@@ -18,7 +18,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_fixtures  # noqa: E402
 from app_fixtures import MIN, now_ms  # noqa: E402
-from desktop import TRAY_ICON_POINT, WAIT_SECONDS, TestDesktop, poll  # noqa: E402
+from desktop import WAIT_SECONDS, TestDesktop, poll  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 from bench_document import finished_events  # noqa: E402
@@ -145,12 +145,7 @@ class YearsOfHistory(unittest.TestCase):
         self.fail(f"never on disk: {what}")
 
     def quit_from_tray(self):
-        windows = lambda: set(self.desk.search_windows("--onlyvisible", "--class", "ondaro"))
-        before = windows()
-        self.desk.click(*TRAY_ICON_POINT, button=3)
-        poll(lambda: windows() - before, what="the tray menu")
-        self.desk.key("Up")  # the last row: "Quit Ondaro"
-        self.desk.key("Return")
+        app_fixtures.choose_quit_in_tray_menu(self.desk)
 
     def open_tab(self, tab, shown):
         """Clicks a tab and returns how long until `shown` is on the page (ms)."""

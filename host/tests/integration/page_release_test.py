@@ -235,8 +235,10 @@ class PageRelease(unittest.TestCase):
         self.click_tray()
         self.click_tray()  # a second click before the page is back hides it again
         self.click_tray()
-        poll(self.window_shown, what="shown once the page is back")
+        window = poll(self.desk.main_windows, what="shown once the page is back")[0]
         self.assertTrue(web_processes(self.app))
+        # Keys go to the window once the window manager has given it the focus.
+        poll(lambda: self.desk.active_window() == window, what="the window focused")
 
         # The title typed before is still there: Enter on each step creates the task.
         for _ in range(3):

@@ -152,6 +152,17 @@ class PageRelease(unittest.TestCase):
                   "print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or '', end='')")
         return self.desk.run_ok(["/usr/bin/python3", "-c", script])
 
+    def clear_clipboard(self):
+        """Empties the test display's clipboard: a program takes it and ends."""
+        script = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk, Gdk;"
+                  "Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text('', -1)")
+        self.desk.run_ok(["/usr/bin/python3", "-c", script])
+
+    def copy_of_focused_field(self):
+        """What the field with the focus holds, selected and copied."""
+        self.desk.key("ctrl+a", "ctrl+c")
+        return self.clipboard()
+
     def type_title(self, text):
         """Types `text` into the field that has the focus once the page gives
         its first field the focus: typed, then selected and copied, until the
@@ -159,8 +170,7 @@ class PageRelease(unittest.TestCase):
         def typed():
             self.desk.key("ctrl+a")
             self.desk.run_ok(["xdotool", "type", "--delay", "20", text])
-            self.desk.key("ctrl+a", "ctrl+c")
-            return self.clipboard() == text
+            return self.copy_of_focused_field() == text
         poll(typed, what=f"{text!r} typed into the title field")
         self.desk.key("End")
 
@@ -240,7 +250,14 @@ class PageRelease(unittest.TestCase):
         # Keys go to the window once the window manager has given it the focus.
         poll(lambda: self.desk.active_window() == window, what="the window focused")
 
-        # The title typed before is still there: Enter on each step creates the task.
+        # The title typed before is still there, in the field that has the
+        # focus. (On a loaded machine the first key after a show now and then
+        # never reaches the page, so the copy is asked again until it answers.)
+        self.clear_clipboard()
+        self.assertEqual(self.clipboard(), "", "the earlier copy is gone, so only a new one can answer")
+        poll(lambda: self.copy_of_focused_field() == TITLE, what=f"{TITLE!r} kept in the focused title field")
+        self.desk.key("End")
+        # Enter on each step creates the task.
         for _ in range(3):
             self.desk.key("Return")
         saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"], "the task created from the kept title")

@@ -117,14 +117,14 @@ bool StatusNotifierItem::create(const std::string& tooltip, const std::string& s
 
   // The well-known name the watcher and the hosts know the item by.
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  // The watcher is told of the item only once the name is ours: a host that
-  // looks the name up before (GNOME's AppIndicator extension) drops the item.
+  // The watcher is told of the item once the name is ours, as hosts that list
+  // items by name expect.
   name_id_ = g_bus_own_name_on_connection(
       bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, gpointer self) {
         auto* item = static_cast<StatusNotifierItem*>(self);
         item->name_owned_ = true;
-        if (item->watcher_present_ && !item->watcher_told_) item->register_with_watcher();
+        item->register_with_watcher();
       },
       nullptr, this, nullptr);
 
@@ -177,6 +177,8 @@ void StatusNotifierItem::remove() {
   g_clear_object(&bus_);
   watcher_present_ = host_registered_ = false;
   name_owned_ = false;
+  watcher_owner_.clear();
+  told_watcher_.clear();
 }
 
 void StatusNotifierItem::set_tooltip(const std::string& tooltip) {
@@ -222,11 +224,17 @@ void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
 }
 
 void StatusNotifierItem::register_with_watcher() {
-  if (!bus_) return;
-  watcher_told_ = true;
+  // Each watcher is told once: told twice, GNOME's AppIndicator extension
+  // resets the item while it still sets it up.
+  if (!bus_ || !name_owned_ || watcher_owner_.empty() || told_watcher_ == watcher_owner_) return;
+  told_watcher_ = watcher_owner_;
+  // Told by its object path, as most items do: told a well-known name, GNOME's
+  // AppIndicator extension starts watching that name and, when the watch
+  // answers before the item's properties have come, drops the item or its menu.
+  // Every watcher takes the path and finds the item at the caller's connection.
   g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
-                         nullptr, nullptr);
+                         g_variant_new("(s)", kItemPath), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, nullptr,
+                         nullptr);
 }
 
 void StatusNotifierItem::ask_for_host() {
@@ -253,15 +261,18 @@ void StatusNotifierItem::set_host(bool watcher, bool host) {
   if (before != host_present() && actions_.host_changed) actions_.host_changed();
 }
 
-void StatusNotifierItem::on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+void StatusNotifierItem::on_watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
-  item->watcher_told_ = false;  // a watcher (re)started knows no items
-  if (item->name_owned_) item->register_with_watcher();
+  // A watcher (re)started has a connection of its own and knows no items yet.
+  item->watcher_owner_ = owner ? owner : "";
+  item->register_with_watcher();
   item->ask_for_host();
 }
 
 void StatusNotifierItem::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer self) {
-  static_cast<StatusNotifierItem*>(self)->set_host(false, false);
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  item->watcher_owner_.clear();
+  item->set_host(false, false);
 }
 
 void StatusNotifierItem::on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,

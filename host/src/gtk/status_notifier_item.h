@@ -67,7 +67,8 @@ class StatusNotifierItem {
   bool window_shown_ = true;
   bool watcher_present_ = false;
   bool name_owned_ = false;  // the well-known name is ours: only then is the watcher told
-  bool watcher_told_ = false;
+  std::string watcher_owner_;  // the watcher's connection now, empty while there is none
+  std::string told_watcher_;   // the watcher's connection that was told of the item
   bool host_registered_ = false;
 };
 

@@ -18,6 +18,7 @@ stand-ins for the watcher and the portal are desktop_services.py."""
 
 import ctypes
 import os
+import re
 import select
 import shutil
 import signal
@@ -61,9 +62,10 @@ XFCE_PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 def item_name(item):
-    """The bus name of a registered item: watchers list the name alone or,
-    like XFCE's panel, followed by the item's object path."""
-    return item.split("/", 1)[0]
+    """The bus name of a registered item: watchers list the name alone or
+    followed by the item's object path, after "/" (KDE's, XFCE's panel) or
+    "@" (GNOME's AppIndicator extension)."""
+    return re.split(r"[/@]", item, maxsplit=1)[0]
 
 
 # A private system bus for GNOME Shell, open to anyone on it.

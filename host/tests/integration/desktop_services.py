@@ -4,7 +4,9 @@ test can drive, each on the test desktop's own session bus:
 
   --watcher   a StatusNotifierWatcher with one tray host registered (what
               KDE Plasma, GNOME's AppIndicator extension or a wlroots bar
-              provide). It records the items that register.
+              provide). It records the items that register, and
+              io.ondaro.TestDesktop.Registrations tells every service an item
+              registered with, in order.
   --portal    the GlobalShortcuts interface of org.freedesktop.portal.Desktop.
               It binds whatever trigger the app proposes, remembers it for the
               app's later sessions (ListShortcuts answers with it, as a desktop
@@ -36,6 +38,9 @@ WATCHER_XML = """
     <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
     <signal name="StatusNotifierHostRegistered"/>
     <signal name="StatusNotifierHostUnregistered"/>
+  </interface>
+  <interface name="io.ondaro.TestDesktop">
+    <method name="Registrations"><arg name="services" type="as" direction="out"/></method>
   </interface>
 </node>"""
 
@@ -84,14 +89,20 @@ class Watcher:
     def __init__(self, bus):
         self.bus = bus
         self.items = []
+        self.registrations = []  # every service an item registered with, in order
         node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
-        bus.register_object("/StatusNotifierWatcher", node.interfaces[0], self.call, self.get, None)
+        for interface in node.interfaces:
+            bus.register_object("/StatusNotifierWatcher", interface, self.call, self.get, None)
         bus.signal_subscribe("org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                              "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE, self.owner_changed)
 
     def call(self, bus, sender, path, interface, method, args, invocation):
+        if method == "Registrations":
+            invocation.return_value(GLib.Variant("(as)", (self.registrations,)))
+            return
         if method == "RegisterStatusNotifierItem":
             service = args.unpack()[0]
+            self.registrations.append(service)
             name = service if not service.startswith("/") else sender
             if name not in self.items:
                 self.items.append(name)

@@ -56,6 +56,25 @@ class X11Trays(unittest.TestCase):
         poll(self.desk.tray_icons, what="the XEmbed icon once the other tray is gone")
         self.assertEqual(len(self.desk.tray_icons()), 1)
 
+    def test_the_item_tells_each_watcher_of_itself_once_by_its_object_path(self):
+        # Told twice, or told a bus name, GNOME's AppIndicator extension may
+        # drop the item while it sets it up.
+        self.desktop("status-notifier")
+        app_fixtures.spawn_app(self, self.desk)
+        app_fixtures.wait_main_window(self.desk)
+        poll(self.desk.tray_items, what="the tray item")
+        registrations = lambda: self.desk.bus_call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                                   "io.ondaro.TestDesktop", "Registrations")[0]
+        self.assertEqual(registrations(), ["/StatusNotifierItem"])
+
+        # A watcher started again knows no items: the new one is told once too.
+        self.desk.stop_tray_host()
+        self.desk.start_tray_host()
+        poll(self.desk.tray_items, what="the tray item with the watcher started again")
+        self.desk.activate_item(self.desk.tray_items()[0])
+        poll(lambda: not self.desk.main_windows(), what="a left click through the new watcher to hide the window")
+        self.assertEqual(registrations(), ["/StatusNotifierItem"])
+
     def test_without_any_tray_closing_minimises_and_a_tray_started_later_makes_hiding_work(self):
         self.desktop("none")
         self.desk.run(["dunstctl", "close-all"])

@@ -74,9 +74,18 @@ class GnomeDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
         mark = [x for x in white if x > right - 16]
         return (left + (min(mark) + right) // 2, 15)
 
-    def choose_first_row(self, openings, why):
+    def choose_first_row(self, openings, why, done):
         """A left click on the item, which opens its menu here, then a click on
-        the menu's first row that can be chosen."""
+        the menu's first row that can be chosen, until `done` holds. (A busy
+        shell may take the row's click before it has drawn the row; the menu
+        is then opened again.)"""
+        for _attempt in range(ITEM_CLICKS):
+            self.open_menu_and_click_first_row(openings, why)
+            if wait_for(done, CLICK_ANSWER_SECONDS):
+                return
+        raise AssertionError(f"the menu's first row did nothing on {ITEM_CLICKS} tries ({why})")
+
+    def open_menu_and_click_first_row(self, openings, why):
         before = openings()
         try:
             # A busy shell now and then opens its overview again late, over
@@ -120,11 +129,9 @@ class GnomeDesktop(app_fixtures.DesktopWindow, unittest.TestCase):
         self.assertEqual(row(), "Hide Ondaro")
         openings = self.watch_menu_opening()
 
-        self.choose_first_row(openings, "hide")
-        self.wait_gone("after \"Hide Ondaro\"")
+        self.choose_first_row(openings, "hide", lambda: not self.shown())
         poll(lambda: row() == "Show Ondaro", what=lambda: f"the row to offer showing the window, now {row()!r}")
-        self.choose_first_row(openings, "show")
-        self.wait_shown("after \"Show Ondaro\"")
+        self.choose_first_row(openings, "show", self.shown)
         self.assertTrue(session.app_running())
 
     def test_without_a_tray_closing_minimises_and_starting_ondaro_again_brings_it_back(self):

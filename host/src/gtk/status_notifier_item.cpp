@@ -115,10 +115,9 @@ bool StatusNotifierItem::create(const std::string& tooltip, const std::string& s
   rebuild_menu(status_label);
   cancellable_ = g_cancellable_new();
 
-  // The well-known name the watcher and the hosts know the item by.
+  // The well-known name items carry by convention; hosts find the item by its
+  // connection and path. The watcher is told once the name is ours.
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  // The watcher is told of the item once the name is ours, as hosts that list
-  // items by name expect.
   name_id_ = g_bus_own_name_on_connection(
       bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, gpointer self) {

@@ -19,6 +19,7 @@ import {
   type VisibilitySignal,
 } from "./host";
 import { currentChoice } from "./notificationActions";
+import { promiseOf } from "./promises";
 import {
   reminderNotification,
   startTimeNotification,
@@ -705,13 +706,7 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
   if (!bridge) {
     update({ isLoaded: true });
   } else {
-    let loading: Promise<unknown>;
-    try {
-      loading = Promise.resolve(bridge.loadData());
-    } catch (error) {
-      loading = Promise.reject(error);
-    }
-    loading.then(
+    promiseOf(() => bridge.loadData()).then(
       (data) => {
         if (disposed) return;
         if (!isStoredDocument(data)) return loadFailedWith(new Error("load_data returned no document"));

@@ -1,5 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { promiseOf } from "../engine/promises";
 import { App, createStores } from "./App";
 import { installBridge } from "./bridge";
 import { readPageCarry } from "./frame/pageCarry";
@@ -35,10 +36,6 @@ function show(carry: unknown): void {
 // A page loaded again after being let go takes up what the one before held.
 // (A host without the call has nothing to hand back.)
 function takeCarry(): Promise<unknown> {
-  try {
-    return typeof bridge?.takePageCarry === "function" ? Promise.resolve(bridge.takePageCarry()) : Promise.resolve(null);
-  } catch (error) {
-    return Promise.reject(error);
-  }
+  return promiseOf(() => (typeof bridge?.takePageCarry === "function" ? bridge.takePageCarry() : null));
 }
 takeCarry().then(show, () => show(null));

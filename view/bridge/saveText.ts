@@ -15,6 +15,8 @@
 // So under a steady stream of changes the disk is never more than one save
 // behind.
 
+import { promiseOf } from "../../engine/promises";
+
 /** Documents with more tasks than this are written in slices. */
 export const SLICED_FROM_TASKS = 500;
 /** Longest stretch of writing before the page gets its thread back. */
@@ -228,12 +230,9 @@ export function createSaver(send: Send, now: () => number = () => performance.no
     numbered += 1;
     const save = numbered;
     const from = base;
-    let saving: Promise<unknown>;
-    try {
-      saving = from && isDocument(document) ? sendChanges(document, from, save) : sendWhole(document, save);
-    } catch (error) {
-      saving = Promise.reject(error);
-    }
+    let saving = promiseOf<unknown>(() =>
+      from && isDocument(document) ? sendChanges(document, from, save) : sendWhole(document, save),
+    );
     // A failed save leaves the host's copy unknown: the next one is whole.
     saving = saving.catch((error: unknown) => {
       base = null;

@@ -1,5 +1,6 @@
 // Updates: a check soon after start, a check on demand, and the install.
 
+import { promiseOf } from "../../../engine/promises";
 import type { TimerHandle } from "../../../engine/host";
 import type { UpdateCheckResult } from "../../bridge/types";
 import { OWN_VERSION } from "../../version";
@@ -17,13 +18,7 @@ export function createUpdatesSlice(kit: FrameKit): FrameSlice<UpdatesState, Upda
       const check = bridge?.checkForUpdate;
       if (typeof check !== "function") return;
       set({ isCheckingUpdate: true });
-      let asking: Promise<UpdateCheckResult>;
-      try {
-        asking = Promise.resolve(check.call(bridge));
-      } catch (error) {
-        asking = Promise.reject(error);
-      }
-      asking.then(
+      promiseOf(() => check.call(bridge)).then(
         (answer) => set({ updateState: answer ?? null, isCheckingUpdate: false }),
         () => set({ updateState: FAILED_UPDATE_STATE, isCheckingUpdate: false }),
       );
@@ -33,12 +28,7 @@ export function createUpdatesSlice(kit: FrameKit): FrameSlice<UpdatesState, Upda
       const install = bridge?.installUpdate;
       if (typeof install !== "function") return;
       set({ isInstallingUpdate: true });
-      let asking: Promise<unknown>;
-      try {
-        asking = Promise.resolve(install.call(bridge));
-      } catch (error) {
-        asking = Promise.reject(error);
-      }
+      const asking = promiseOf(() => install.call(bridge));
       // On success the host replaces and restarts the program; the flag stays.
       asking.catch(() => set({ isInstallingUpdate: false }));
     },

@@ -32,6 +32,7 @@ TRAY_ICON_POINT = (12, 12)  # the first icon in the tray strip at the top left
 # purpose: a busy machine makes a test slower, never red; a state that never
 # comes still fails, with the state named.
 WAIT_SECONDS = float(os.environ.get("ONDARO_TEST_WAIT_SECONDS", "90"))
+GNOME_SCREEN = (1280, 800)  # the headless shell's one virtual monitor
 
 
 def _variant(signature, values):
@@ -281,16 +282,19 @@ class TestDesktop:
         system_address = system_bus.stdout.readline().decode().strip()
         if not system_address:
             raise DesktopUnavailable("a private system bus for GNOME Shell did not start")
-        # Its settings from a key file: which extensions run.
+        # Its settings from a key file: which extensions run, and no hot
+        # corner (the test's pointer passes the top left corner, which would
+        # open the overview over the top bar's items).
         settings = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
         os.makedirs(settings, exist_ok=True)
         extensions = "['ubuntu-appindicators@ubuntu.com']" if self.gnome_extension else "@as []"
         with open(os.path.join(settings, "keyfile"), "w") as f:
-            f.write(f"[org/gnome/shell]\nenabled-extensions={extensions}\n")
+            f.write(f"[org/gnome/shell]\nenabled-extensions={extensions}\n"
+                    "[org/gnome/desktop/interface]\nenable-hot-corners=false\n")
         env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=system_address, GSETTINGS_BACKEND="keyfile")
         env.pop("WAYLAND_DISPLAY", None)
         shell = self._spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
-                                            "1280x800", "--wayland-display", self.socket, "--sm-disable"],
+                                            f"{GNOME_SCREEN[0]}x{GNOME_SCREEN[1]}", "--wayland-display", self.socket, "--sm-disable"],
                             env=env, cwd=self.root)
         runtime = self.env["XDG_RUNTIME_DIR"]
 
@@ -323,9 +327,6 @@ class TestDesktop:
         remote = "org.gnome.Mutter.RemoteDesktop"
         self.pointer = self._shell_call(remote, "/org/gnome/Mutter/RemoteDesktop", remote, "CreateSession")[0]
         self._shell_call(remote, self.pointer, remote + ".Session", "Start")
-        self._shell_call(remote, self.pointer, remote + ".Session", "NotifyPointerMotionRelative",
-                         GLib.Variant("(dd)", (-5000.0, -5000.0)))  # to the top left corner
-        self.pointer_at = (0, 0)
         poll(self._remote_indicator_shown, what="the remote desktop indicator in GNOME's top bar")
 
     def leave_overview(self):
@@ -369,10 +370,13 @@ class TestDesktop:
         session = remote + ".Session"
         call = lambda method, *args: self._shell_call(remote, self.pointer, session,
                                                       method, GLib.Variant(*args) if args else None)
-        # Straight from where it is: a detour over other parts of the top bar
-        # would move an open menu to them.
-        call("NotifyPointerMotionRelative", "(dd)", (float(x - self.pointer_at[0]), float(y - self.pointer_at[1])))
-        self.pointer_at = (x, y)
+        # The session moves the pointer only by steps, and a busy shell now
+        # and then drops one: each click starts again from the bottom left
+        # corner, where nothing is drawn, so one lost step cannot leave every
+        # later click on the wrong spot. (One step each way: the pointer
+        # jumps, passing over nothing an open menu would follow.)
+        call("NotifyPointerMotionRelative", "(dd)", (-5000.0, 5000.0))
+        call("NotifyPointerMotionRelative", "(dd)", (float(x), float(y - (GNOME_SCREEN[1] - 1))))
         button_left = 0x110
         call("NotifyPointerButton", "(ib)", (button_left, True))
         call("NotifyPointerButton", "(ib)", (button_left, False))

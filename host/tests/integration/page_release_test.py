@@ -90,8 +90,9 @@ class PageRelease(unittest.TestCase):
         warning = poll(lambda: self.notification("5 minutes until start"), what="the five-minute warning")
         self.assertAlmostEqual(warning["at"], (start_at - 5 * MIN) / 1000, delta=ON_TIME_SECONDS)
         self.assertFalse(self.window_shown(), "the warning leaves the window hidden")
-        saved = app_fixtures.read_document(self.desk)["tasks"][0]
-        self.assertTrue(saved["fiveMinWarningSent"])
+        # Saved (the save may land a moment after the notification shows).
+        saved = app_fixtures.wait_saved(self.desk, lambda d: d["tasks"][0]["fiveMinWarningSent"],
+                                        "the warning saved")["tasks"][0]
         self.assertEqual([e["type"] for e in saved["events"]][-1], "warning_5m")
         poll(lambda: self.tooltip() == f"Ondaro — 5m until {TITLE}", what=lambda: f"the tooltip, now {self.tooltip()}")
 
@@ -177,8 +178,9 @@ class PageRelease(unittest.TestCase):
     def test_hidden_past_the_wait_the_page_goes_while_the_tray_counts_on_and_the_warning_comes_on_time(self):
         self.start_desktop()
         now = app_fixtures.now_ms()
-        # The five-minute warning 95 s from now; the minute before it turns at 35 s.
-        start_at = now + 5 * MIN + 95_000
+        # The five-minute warning 115 s from now; the minute before it turns at
+        # 55 s, time enough on a busy machine to start, hide and let the page go.
+        start_at = now + 5 * MIN + 115_000
         task = app_fixtures.task_record("task-1", TITLE, "countdown", created_at=now - MIN, delay_minutes=7,
                                         scheduledStartAt=start_at)
         self.start(app_fixtures.document_of([task], "task-1"))

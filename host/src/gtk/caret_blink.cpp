@@ -12,11 +12,16 @@ struct CaretRest {
   bool resting = false;
 };
 
+// A blink so slow that the caret stands still. Turning blinking off instead
+// would keep WebKit's caret timer firing without pause while the caret shows:
+// a few percent of a core, all day, for a caret that does not move.
+constexpr gint kStillBlinkMs = G_MAXINT;
+
 gboolean rest(gpointer data) {
   auto* caret = static_cast<CaretRest*>(data);
   caret->timer = 0;
   caret->resting = true;
-  g_object_set(caret->settings, "gtk-cursor-blink", FALSE, nullptr);
+  g_object_set(caret->settings, "gtk-cursor-blink-time", kStillBlinkMs, nullptr);
   return G_SOURCE_REMOVE;
 }
 
@@ -24,7 +29,7 @@ gboolean wake(GtkWidget*, GdkEvent*, gpointer data) {
   auto* caret = static_cast<CaretRest*>(data);
   if (caret->resting) {
     // Back to whatever the desktop says, not to a value of our own.
-    gtk_settings_reset_property(caret->settings, "gtk-cursor-blink");
+    gtk_settings_reset_property(caret->settings, "gtk-cursor-blink-time");
     caret->resting = false;
   }
   if (caret->timer != 0) g_source_remove(caret->timer);

@@ -10,6 +10,7 @@ small areas; the live dot steps a few times a second. Run one with
 import os
 import sys
 import time
+import types
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,6 +21,16 @@ from desktop import TestDesktop  # noqa: E402
 WATCH_DAMAGE = os.environ.get("ONDARO_WATCH_DAMAGE", os.path.join(os.path.dirname(APP), "watch_damage_helper"))
 # GTK's default gtk-cursor-blink-timeout; the test desktop sets no other.
 CARET_REST_SECONDS = 10
+# How often, at most, the page's process may wake over 3 s while nothing on
+# screen moves: its own housekeeping, far below a timer firing every frame.
+RESTING_WAKEUPS = 60
+
+
+def wakeups(pid):
+    """How often the process's main thread has been switched in so far."""
+    with open(f"/proc/{pid}/status") as f:
+        return sum(int(line.split()[1]) for line in f
+                   if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
 
 
 class Repaints(unittest.TestCase):
@@ -58,7 +69,14 @@ class Repaints(unittest.TestCase):
 
         # The rest comes on a whole-second timer: give it a second more.
         time.sleep(max(0.0, typed_at + CARET_REST_SECONDS + 1.5 - time.monotonic()))
+        page = app_fixtures.web_processes(types.SimpleNamespace(pid=self.session.app_pids[0]))[0]
+        woken = wakeups(page)
         self.assertEqual(self.drawn(3), [], "nothing is drawn once the caret rests")
+        # Nor does the page keep working on a caret that stands still (with
+        # blinking turned off, WebKit's caret timer fired over 100 times a second).
+        woken = wakeups(page) - woken
+        print(f"\nthe page woke {woken} times in 3 s with the caret at rest")
+        self.assertLess(woken, RESTING_WAKEUPS, "the page's process sleeps while the caret rests")
         self.assertEqual(field.get_attribute("value"), "a")
 
         self.desk.key("b")

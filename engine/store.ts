@@ -298,20 +298,14 @@ export function createTaskStore(options: TaskStoreOptions): TaskStore {
     const payload: NotificationPayload = { title: text.title, body: text.body, silent: isSoundEnabled() };
     if (text.urgent) payload.urgent = true;
     payload.actions = text.actions;
-    try {
-      Promise.resolve(bridge.showNotification(payload)).catch(() => {});
-    } catch {
-      // Notifications are best effort.
-    }
+    // Notifications are best effort.
+    void promiseOf(() => bridge.showNotification(payload)).catch(() => {});
   }
 
   function focusWindow(): void {
     if (!bridge) return;
-    try {
-      Promise.resolve(bridge.focusWindow()).catch(() => {});
-    } catch {
-      // Best effort, like notifications.
-    }
+    // Best effort, like notifications.
+    void promiseOf(() => bridge.focusWindow()).catch(() => {});
   }
 
   // ---- tick and reminder -------------------------------------------------

@@ -294,7 +294,8 @@ class TestDesktop:
         env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=system_address, GSETTINGS_BACKEND="keyfile")
         env.pop("WAYLAND_DISPLAY", None)
         shell = self._spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
-                                            f"{GNOME_SCREEN[0]}x{GNOME_SCREEN[1]}", "--wayland-display", self.socket, "--sm-disable"],
+                                            f"{GNOME_SCREEN[0]}x{GNOME_SCREEN[1]}", "--wayland-display", self.socket,
+                                            "--sm-disable"],
                             env=env, cwd=self.root)
         runtime = self.env["XDG_RUNTIME_DIR"]
 

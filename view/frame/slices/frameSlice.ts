@@ -5,6 +5,7 @@
 import type { CueName } from "../../../engine/cues";
 import type { Task } from "../../../engine/document";
 import type { Timers } from "../../../engine/host";
+import { promiseOf } from "../../../engine/promises";
 import type { TaskStore, TaskStoreState } from "../../../engine/store";
 import type { NotificationPayload, OndaroBridge } from "../../bridge/types";
 import type { FrameActions, FrameState } from "../frameState";
@@ -61,11 +62,7 @@ export function callQuietly<T>(
   run: (b: Partial<OndaroBridge>) => Promise<T> | undefined,
 ): Promise<T | undefined> {
   if (!bridge) return Promise.resolve(undefined);
-  try {
-    return Promise.resolve(run(bridge)).catch(() => undefined);
-  } catch {
-    return Promise.resolve(undefined);
-  }
+  return promiseOf(() => run(bridge)).catch(() => undefined);
 }
 
 export function taskTitle(task: Task): string {

@@ -160,6 +160,26 @@ describe("Frame", () => {
     input.remove();
   });
 
+  it("a modifier alone is marked handled, pressed or let go, even in a field that stops its keys", async () => {
+    await mount({ tasks: [fixtures.active({ id: "a" })], activeId: "a" });
+    const input = document.createElement("input");
+    input.addEventListener("keydown", (event) => event.stopPropagation());
+    document.body.appendChild(input);
+    // fireEvent returns false when the default was prevented.
+    const cases: [Window | HTMLElement, "keyDown" | "keyUp", string, boolean][] = [
+      [window, "keyDown", "Shift", false],
+      [window, "keyUp", "Alt", false],
+      [input, "keyDown", "Control", false],
+      [input, "keyDown", "a", true],
+      [window, "keyDown", "q", true],
+      [window, "keyUp", "Escape", true],
+    ];
+    for (const [target, type, key, notPrevented] of cases) {
+      expect([type, key, fireEvent[type](target, { key, altKey: key === "Alt" })]).toEqual([type, key, notPrevented]);
+    }
+    input.remove();
+  });
+
   it("a screen that throws leaves the title bar and a way home; nothing is saved", async () => {
     const spy = vi.spyOn(console, "error").mockImplementation(() => {});
     const { harness } = await mount({ tasks: [fixtures.completed({ id: "x", title: "throws" })] });

@@ -18,6 +18,7 @@ import { projectOf, timerHiddenOf } from "./frameState";
 import type { FrameStore } from "./frameStore";
 import { keepHoverTipsCurrent } from "./hoverTips";
 import { liveBadge } from "./liveBadge";
+import { holdModifierKeys } from "./modifierKeys";
 import { chooseBackground } from "./modeBackground";
 import { chooseScreen } from "./screenChoice";
 import { ScreenBoundary } from "./ScreenBoundary";
@@ -39,6 +40,7 @@ export function Frame({ taskStore, frameStore }: FrameProps) {
 
   useEffect(() => frameStore.start(), [frameStore]);
   useEffect(() => trackInputModality(window), []);
+  useEffect(() => holdModifierKeys(window), []);
 
   const root = useRef<HTMLDivElement>(null);
   useEffect(() => (root.current ? keepHoverTipsCurrent(document, root.current) : undefined), []);

@@ -180,6 +180,16 @@ class SettingsOnDesktop(app_fixtures.PressChecks, unittest.TestCase):
         self.type_keys("Escape")
         poll(lambda: self.screen() not in ("settings", None), what="Escape to leave the settings screen")
 
+        # A busy page reads the shortcut's Alt and Shift only after its last key
+        # has hidden the window: the first key after the next show is still the page's.
+        self.open_settings()
+        self.session.execute("setTimeout(() => { const end = Date.now() + 2000; while (Date.now() < end); }); return true")
+        self.press_hides("alt+shift+r")
+        self.session.execute("return true")  # answered once the page is free again
+        self.press_shows_focused("alt+shift+r")
+        self.type_keys("Escape")
+        poll(lambda: self.screen() not in ("settings", None), what="the first key after the show to leave the settings screen")
+
     def test_launch_at_startup_writes_the_entry_and_a_switch_off_by_the_user_shows(self):
         system_file = os.path.join(self.desk.env["XDG_CONFIG_DIRS"], "autostart", "ondaro.desktop")
         user_file = os.path.join(self.desk.env["XDG_CONFIG_HOME"], "autostart", "ondaro.desktop")

@@ -2,6 +2,8 @@
 // shortcut into the text the settings screen shows. No DOM here: the caller
 // passes the few fields of the key event that matter.
 
+import { isModifierKey } from "../../frame/modifierKeys";
+
 export const DEFAULT_SHORTCUT = "Alt+Shift+R";
 
 export const CAPTURE_HINT = "Press Alt, Ctrl, or Shift + a key.";
@@ -14,9 +16,6 @@ export interface KeyPress {
   shiftKey: boolean;
   metaKey: boolean;
 }
-
-/** Keys that are modifiers themselves and so never make a shortcut alone. */
-const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "Meta", "OS", "AltGraph"]);
 
 /** True when the press ends the capture instead of being sent. */
 export function endsCapture(press: Pick<KeyPress, "key">): boolean {
@@ -33,7 +32,7 @@ export function acceleratorFromKey(press: KeyPress): string | null {
   if (press.ctrlKey) modifiers.push("Control");
   if (press.altKey) modifiers.push("Alt");
   if (press.shiftKey) modifiers.push("Shift");
-  if (modifiers.length === 0 || MODIFIER_KEYS.has(press.key) || press.key === "") return null;
+  if (modifiers.length === 0 || isModifierKey(press.key) || press.key === "") return null;
   return [...modifiers, keyName(press.key)].join("+");
 }
 

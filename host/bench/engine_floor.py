@@ -19,6 +19,7 @@ Usage: engine_floor.py [--floor build/host/engine_floor] [--rounds 3] [--cpu-sec
 
 import argparse
 import os
+import shutil
 import statistics
 import sys
 import tempfile
@@ -27,7 +28,6 @@ from types import SimpleNamespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import compare_apps  # noqa: E402
 from compare_apps import (APP_WINDOW, Chromium, TestDesktop, ViewServer, cpu_percent, memory, one_turn,  # noqa: E402
                           paints_directly, poll, stop_tree, take_references, visible_window)
 from screen_check import painted, window_picture  # noqa: E402
@@ -107,7 +107,7 @@ def main():
             desk.stop()
     finally:
         server.stop()
-        compare_apps.shutil.rmtree(references, ignore_errors=True)
+        shutil.rmtree(references, ignore_errors=True)
     print(f"{options.rounds} rounds, medians, CPU over {options.cpu_seconds:.0f} s; load average now "
           f"{os.getloadavg()[0]:.1f}")
     report(floor_results, chromium_results, changes)
